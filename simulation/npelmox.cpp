@@ -1,0 +1,3 @@
+#include "pelmox.hpp"
+extern "C" { double par[5]; }
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// placeholder, replaced by the routine's implementation
+#include "pelmox.hpp"
