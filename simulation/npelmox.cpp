@@ -1,3 +1,584 @@
+// pelmox: the poloidal potential P and the toroidal field T of an
+// axisymmetric field in the cross-section of a torus, advanced by an
+// explicit three-level (DuFort-Frankel) update on a 101 x 400 grid in
+// toroidal coordinates, the columns split in equal blocks over 2, 4 or 8
+// processes.
+//
+// The run continues from the restart state on disk, records a section
+// event whenever T changes sign at one of two trigger points, and rewrites
+// the restart state at the end. The phases run in the order of main().
+
+#include "ghost.hpp"
+#include "grid.hpp"
 #include "pelmox.hpp"
-extern "C" { double par[5]; }
-int main() { return 0; }
+#include "records.hpp"
+
+#include <mpi.h>
+#include <sys/stat.h>
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" {
+double par[5];
+}
+
+namespace {
+
+using grid::at;
+using grid::NG;
+using grid::NR;
+using Field = std::vector<double>;
+
+constexpr int IQ = 1;        // quenching coefficient of the alpha source
+constexpr int ISPARE = 2;    // placeholder argument of vaskel
+constexpr int STEPS_PER_UNIT = 6000;
+constexpr int SECTION_ROW = 50;  // r = 0.49
+
+// Exit status of a run refused for its process count: the run did not
+// happen, and scripts that chain runs must see that.
+constexpr int EXIT_UNSUPPORTED_COUNT = 3;
+
+// The two section files, written through poin on the owners of the record
+// columns.
+rec::File north_section;
+rec::File south_section;
+
+// One hemisphere's section points: the trigger column where the sign of T
+// is watched and the record column where P and T are written.
+struct Hemisphere {
+    const char* name;      // "north" or "south"
+    int isouth;            // 0 north, 1 south
+    int trigger_column;    // 151 or 251
+    int record_column;     // 51 or 351
+    const char* flag;      // hemisphere flag of the section energy record
+};
+
+constexpr Hemisphere NORTH{"north", 0, 151, 51, "0"};
+constexpr Hemisphere SOUTH{"south", 1, 251, 351, "1"};
+
+// Everything the main program owns.
+struct Run {
+    int MYRANK = 0;
+    int NPROCS = 0;
+    MPI_Comm COMM = MPI_COMM_WORLD;
+
+    // files of process 0, in their order of opening
+    rec::File pminus_file, pzero_file, bound_file, param_file, tminus_file,
+        tzero_file, pbound_file, esymmn_file, esymms_file;
+
+    int NTIME = 0;
+    grid::Constants g{};
+    double TIME0 = 0.0, TIME = 0.0;
+    double ETOR = 0.0, ENERGY = 0.0, RP2T = 0.0, PARITY_VALUE = 0.0,
+           ESYM = 0.0, EANTI = 0.0;
+
+    // grid tables
+    std::vector<double> HCS = std::vector<double>(NR),
+                        HSN = std::vector<double>(NR),
+                        CS = std::vector<double>(NG),
+                        SN = std::vector<double>(NG);
+
+    // global fields, parity parts and the boundary response matrix
+    Field PMINUS = Field(grid::NPOINTS), PZERO = Field(grid::NPOINTS),
+          PPLUS = Field(grid::NPOINTS), TMINUS = Field(grid::NPOINTS),
+          TZERO = Field(grid::NPOINTS), TPLUS = Field(grid::NPOINTS);
+    Field APPLUS = Field(grid::NPOINTS), SPPLUS = Field(grid::NPOINTS),
+          ATPLUS = Field(grid::NPOINTS), STPLUS = Field(grid::NPOINTS);
+    std::vector<double> BOUND = std::vector<double>(2 * NG * NG);
+    std::vector<double> ALAS2 = std::vector<double>(2 * NG);
+
+    // coefficient tables
+    Field PCOEF1 = Field(grid::NPOINTS), PCOEF2 = Field(grid::NPOINTS),
+          PCOEF3 = Field(grid::NPOINTS), PCOEF4 = Field(grid::NPOINTS),
+          PCOEF5 = Field(grid::NPOINTS), PTCOF5 = Field(grid::NPOINTS);
+    Field TCOEF1 = Field(grid::NPOINTS), TCOEF2 = Field(grid::NPOINTS),
+          TCOEF3 = Field(grid::NPOINTS), TCOEF4 = Field(grid::NPOINTS),
+          TCOEF5 = Field(grid::NPOINTS);
+    Field TPCOF1 = Field(grid::NPOINTS), TPCOF2 = Field(grid::NPOINTS),
+          TPCOF3 = Field(grid::NPOINTS), TPCOF4 = Field(grid::NPOINTS),
+          TPCOF5 = Field(grid::NPOINTS);
+    Field UNDER = Field(grid::NPOINTS);
+    std::vector<double> ALPHA0 = std::vector<double>(NG);
+
+    // column decomposition; JGLOBAL(p, 1..2) stored first index fastest
+    std::vector<int> JGLOBAL;
+    int NLOC = 0, JFIRST = 0, JLAST = 0, LEFT = 0, RIGHT = 0;
+    int P51 = 0, P151 = 0, P251 = 0, P351 = 0;
+    MPI_Status MPI_STATUS{};
+
+    // local blocks; those with ghost columns hold columns 0 .. NLOC+1
+    std::vector<double> SUB_ALPHA, SUB_DIFFA, SUB_PPLUS, SUB_TPLUS, SUB_PZERO,
+        SUB_TZERO, SUB_PMINUS, SUB_TMINUS;
+
+    // time loop
+    std::int64_t NSTEPS = 0, ISTEP = 0;
+    int SIGN151 = 0, SIGN251 = 0;
+    bool GATHERED = false;
+    double T0 = 0.0, RTIME = 0.0, PTIME = 0.0;
+};
+
+void release(std::vector<double>& v) { std::vector<double>().swap(v); }
+
+// A whole field array as the target or the item of a framed record.
+rec::Target into(Field& f) { return rec::Target(f.data(), f.size()); }
+rec::Item from(const Field& f) { return rec::Item(f.data(), f.size()); }
+
+// ---------------------------------------------------------------- start-up
+
+void broadcast(double* data, int count, const Run& run) {
+    MPI_Bcast(data, count, MPI_DOUBLE, 0, run.COMM);
+}
+
+void start_up(Run& run, int& argc, char**& argv) {
+    // flush-to-zero and denormals-are-zero for the whole run
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+
+    MPI_Init(&argc, &argv);
+    MPI_Comm_rank(run.COMM, &run.MYRANK);
+    MPI_Comm_size(run.COMM, &run.NPROCS);
+    rec::write_free(rec::standard_error(),
+                    {"Pr ", run.MYRANK, " of ", run.NPROCS, " alive."});
+
+    const bool root = run.MYRANK == 0;
+    if (root) {
+        rec::open_file(run.pminus_file, "pminus.bin");
+        rec::open_file(run.pzero_file, "pzero.bin");
+        rec::open_file(run.bound_file, "../NormalRun/wudra.txt");
+        rec::open_file(run.param_file, "npelmox.inp");
+        rec::open_file(run.tminus_file, "tminus.bin");
+        rec::open_file(run.tzero_file, "tzero.bin");
+        rec::open_file(run.pbound_file, "pbound.dat");
+        rec::open_file(run.esymmn_file, "esymmn.dat");
+        rec::open_file(run.esymms_file, "esymms.dat");
+    }
+    par[0] = 3.141592653589793;  // the double nearest to pi
+    par[1] = 1.0;
+
+    if (root) {
+        rec::read_free(run.param_file, {par[2]});
+        rec::read_free(run.param_file, {par[3]});
+        rec::read_free(run.param_file, {run.NTIME});
+        rec::write_free(rec::standard_output(), {par[2], par[3]});
+        rec::write_free(rec::standard_output(), {par[0]});
+    }
+    MPI_Bcast(&run.NTIME, 1, MPI_INT, 0, run.COMM);
+    broadcast(&par[2], 2, run);
+
+    par[4] = 1.0;
+    run.g = grid::constants(par[0], par[1]);
+
+    if (root)
+        rec::read_fixed(run.bound_file, rec::boundary_matrix_line,
+                        run.BOUND.data(), run.BOUND.size());
+    broadcast(run.BOUND.data(), static_cast<int>(run.BOUND.size()), run);
+
+    grid::fill_tables(par[1], run.g.DR, run.g.DTHETA, run.HCS.data(),
+                      run.HSN.data(), run.CS.data(), run.SN.data());
+
+    if (root) {
+        rec::read_framed(run.pminus_file, {run.TIME0});
+        rec::read_framed(run.pminus_file, {into(run.PMINUS)});
+        rec::read_framed(run.pzero_file, {into(run.PZERO)});
+        rec::read_framed(run.tminus_file, {into(run.TMINUS)});
+        rec::read_framed(run.tzero_file, {into(run.TZERO)});
+    }
+    broadcast(&run.TIME0, 1, run);
+    for (Field* f : {&run.PMINUS, &run.PZERO, &run.TMINUS, &run.TZERO})
+        broadcast(f->data(), grid::NPOINTS, run);
+    if (root) {
+        rec::close_file(run.pminus_file);
+        rec::close_file(run.pzero_file);
+        rec::close_file(run.tminus_file);
+        rec::close_file(run.tzero_file);
+    }
+    run.TIME = run.TIME0;
+}
+
+// ---------------------------------------------------------- initial report
+
+void call_parity(Run& run, const Field& P, const Field& T) {
+    parity(P.data(), T.data(), run.APPLUS.data(), run.SPPLUS.data(),
+           run.ATPLUS.data(), run.STPLUS.data(), run.ENERGY, run.RP2T,
+           run.PARITY_VALUE, run.TIME, NR, NG, par[1], run.g.DR,
+           run.g.DTHETA, par[0], run.HSN.data(), run.HCS.data(),
+           run.SN.data(), run.CS.data(), run.ESYM, run.EANTI);
+}
+
+void initial_report(Run& run) {
+    const bool root = run.MYRANK == 0;
+    rec::File& out = rec::standard_output();
+    run.ETOR = ten(run.TZERO.data(), NR, NG, par[1], run.g.DR, run.g.DTHETA,
+                   par[0], run.HSN.data(), run.HCS.data(), run.SN.data(),
+                   run.CS.data());
+    if (root) {
+        // the label names TPLUS, but the value is the current T
+        rec::write_free(out, {"ETOR = ", run.ETOR, " TPLUS(10,10)",
+                              run.TZERO[at(10, 10, NR)]});
+        rec::write_free(out, {"TMINUS(10,10)= ", run.TMINUS[at(10, 10, NR)]});
+        rec::write_free(out, {"first call to parity"});
+    }
+    call_parity(run, run.PZERO, run.TZERO);
+    if (root) {
+        rec::write_free(out, {"Initial parity", run.PARITY_VALUE,
+                              "Initial rp2t", run.RP2T});
+        rec::write_free(out, {"Initial energy", run.ENERGY, "Initial time",
+                              run.TIME});
+        rec::write_free(out, {"end of first call to parity"});
+    }
+}
+
+// ------------------------------------------------------ coefficient tables
+
+void coefficient_tables(Run& run) {
+    const grid::Constants& g = run.g;
+    vaskel(run.PCOEF1.data(), run.PCOEF2.data(), run.PCOEF3.data(),
+           run.PCOEF4.data(), run.PCOEF5.data(), run.PTCOF5.data(), NR, NG,
+           g.DR, g.DTHETA, g.DT, g.RSTART, g.RSPARE, ISPARE, run.SN.data(),
+           run.CS.data(), run.HSN.data(), run.HCS.data());
+    morbek(run.TCOEF1.data(), run.TCOEF2.data(), run.TCOEF3.data(),
+           run.TCOEF4.data(), run.TCOEF5.data(), run.TPCOF1.data(),
+           run.TPCOF2.data(), run.TPCOF3.data(), run.TPCOF4.data(),
+           run.TPCOF5.data(), run.UNDER.data(), run.ALPHA0.data(), NR, NG,
+           g.DR, g.DTHETA, g.DT, g.RSTART, g.RSPARE, run.HSN.data(),
+           run.HCS.data(), run.SN.data(), run.CS.data());
+}
+
+// ---------------------------------------------------- column decomposition
+
+// Rank of the process that owns global column c.
+int owner_of(const Run& run, int c) {
+    for (int p = 0; p < run.NPROCS; ++p)
+        if (run.JGLOBAL[p] <= c && c <= run.JGLOBAL[run.NPROCS + p]) return p;
+    return 0;
+}
+
+// Copy global column j of a field into column l of a block whose column 1
+// starts at block_col1.
+void copy_column(const Field& global, int j, double* block_col1, int l) {
+    const double* src = global.data() + at(1, j, NR);
+    std::copy(src, src + NR, block_col1 + at(1, l, NR));
+}
+
+void decompose(Run& run) {
+    rec::File& err = rec::standard_error();
+    rec::write_free(err, {"Before allocation of any dynamic arrays"});
+    rec::write_free(err, {run.NPROCS});
+
+    run.JGLOBAL.assign(2 * run.NPROCS, 0);
+    switch (run.NPROCS) {
+        case 2:
+            run.NLOC = 200;
+            break;
+        case 4:
+            rec::write_free(err, {"Allocated global for four processors"});
+            run.NLOC = 100;
+            break;
+        case 8:
+            rec::write_free(err, {"Allocated global for eight processors"});
+            run.NLOC = 50;
+            break;
+        default:
+            rec::write_free(err,
+                            {"Unsupported number of processors! Use 2, 4 or 8"});
+            MPI_Finalize();
+            std::exit(EXIT_UNSUPPORTED_COUNT);
+    }
+    for (int p = 0; p < run.NPROCS; ++p) {
+        run.JGLOBAL[p] = p * run.NLOC + 1;
+        run.JGLOBAL[run.NPROCS + p] = (p + 1) * run.NLOC;
+    }
+    if (run.NPROCS == 2)
+        rec::write_free(err, {"Allocated global for two processors"});
+
+    const int nloc = run.NLOC;
+    const std::size_t plain = static_cast<std::size_t>(NR) * nloc;
+    const std::size_t ghosted = static_cast<std::size_t>(NR) * (nloc + 2);
+    run.SUB_ALPHA.assign(ghosted, 0.0);
+    run.SUB_DIFFA.assign(plain, 0.0);
+    run.SUB_PPLUS.assign(plain, 0.0);
+    run.SUB_TPLUS.assign(plain, 0.0);
+    run.SUB_PZERO.assign(ghosted, 0.0);
+    run.SUB_TZERO.assign(ghosted, 0.0);
+    run.SUB_PMINUS.assign(plain, 0.0);
+    run.SUB_TMINUS.assign(plain, 0.0);
+
+    run.JFIRST = run.JGLOBAL[run.MYRANK];
+    run.JLAST = run.JGLOBAL[run.NPROCS + run.MYRANK];
+    double* pzero = run.SUB_PZERO.data() + NR;  // column 1
+    double* tzero = run.SUB_TZERO.data() + NR;
+    for (int l = 1; l <= nloc; ++l) {
+        const int j = run.JFIRST + l - 1;
+        copy_column(run.PZERO, j, pzero, l);
+        copy_column(run.TZERO, j, tzero, l);
+        copy_column(run.PMINUS, j, run.SUB_PMINUS.data(), l);
+        copy_column(run.TMINUS, j, run.SUB_TMINUS.data(), l);
+    }
+
+    // ghost columns from the global state; the columns form a ring
+    const bool holds_first = run.JFIRST <= 1 && 1 <= run.JLAST;
+    const int left_column = holds_first ? NG : run.JFIRST - 1;
+    run.LEFT = holds_first ? run.NPROCS - 1 : run.MYRANK - 1;
+    const bool holds_last = run.JFIRST <= NG && NG <= run.JLAST;
+    const int right_column = holds_last ? 1 : run.JLAST + 1;
+    run.RIGHT = holds_last ? 0 : run.MYRANK + 1;
+    copy_column(run.PZERO, left_column, pzero, 0);
+    copy_column(run.TZERO, left_column, tzero, 0);
+    copy_column(run.PZERO, right_column, pzero, nloc + 1);
+    copy_column(run.TZERO, right_column, tzero, nloc + 1);
+
+    run.P151 = owner_of(run, 151);
+    run.P51 = owner_of(run, 51);
+    run.P251 = owner_of(run, 251);
+    run.P351 = owner_of(run, 351);
+}
+
+// ----------------------------------------------- section tests and events
+
+void open_section_files(Run& run) {
+    if (run.MYRANK == run.P351) rec::open_file(south_section, "pelmoxs.px");
+    if (run.MYRANK == run.P51) rec::open_file(north_section, "pelmoxn.px");
+    run.SIGN151 = 0;
+    run.SIGN251 = 0;
+}
+
+// Sign of T at a trigger point: +1, -1, or 0 where T has no sign (exactly
+// zero or not a number).
+int sign_of(double x) { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
+
+// Verdict of a section test, made by the owner of the trigger column and
+// broadcast from it: negative when T changed sign since the previous step.
+// A point where T has no sign keeps the stored sign, so a crossing through
+// an exact zero is recorded when T comes out on the other side.
+int section_test(Run& run, const Hemisphere& h, int owner, int& stored_sign) {
+    int ISIGN = 0;
+    if (run.MYRANK == owner) {
+        const int l = h.trigger_column - run.JFIRST + 1;
+        const int s = sign_of(run.SUB_TPLUS[at(SECTION_ROW, l, NR)]);
+        if (s != 0) {
+            ISIGN = stored_sign * s;
+            stored_sign = s;
+        }
+    }
+    MPI_Bcast(&ISIGN, 1, MPI_INT, owner, run.COMM);
+    return ISIGN;
+}
+
+void section_event(Run& run, const Hemisphere& h, int record_owner,
+                   rec::File& energy_file) {
+    if (run.MYRANK == record_owner) {
+        const int l = h.record_column - run.JFIRST + 1;
+        poin(run.SUB_PPLUS[at(SECTION_ROW, l, NR)],
+             run.SUB_TPLUS[at(SECTION_ROW, l, NR)], run.TIME, run.ISTEP,
+             h.name, h.isouth);
+    }
+    if (!run.GATHERED) {
+        const int count = NR * run.NLOC;
+        MPI_Allgather(run.SUB_PPLUS.data(), count, MPI_DOUBLE,
+                      run.PPLUS.data(), count, MPI_DOUBLE, run.COMM);
+        MPI_Allgather(run.SUB_TPLUS.data(), count, MPI_DOUBLE,
+                      run.TPLUS.data(), count, MPI_DOUBLE, run.COMM);
+        run.GATHERED = true;
+    }
+    call_parity(run, run.PPLUS, run.TPLUS);
+    if (run.MYRANK == 0)
+        rec::write_fixed(energy_file, rec::section_energy_record,
+                         {run.ESYM, run.EANTI, run.TIME, h.flag});
+    MPI_Barrier(run.COMM);
+}
+
+void section_tests_and_events(Run& run) {
+    if (section_test(run, NORTH, run.P151, run.SIGN151) < 0)
+        section_event(run, NORTH, run.P51, run.esymmn_file);
+    if (section_test(run, SOUTH, run.P251, run.SIGN251) < 0)
+        section_event(run, SOUTH, run.P351, run.esymms_file);
+}
+
+// --------------------------------------------------------------- time loop
+
+void step_fields(Run& run) {
+    const grid::Constants& g = run.g;
+    npstep(run.PCOEF1.data(), run.PCOEF2.data(), run.PCOEF3.data(),
+           run.PCOEF4.data(), run.PCOEF5.data(), run.PTCOF5.data(),
+           run.SUB_PMINUS.data(), run.SUB_PZERO.data(), run.SUB_PPLUS.data(),
+           run.SUB_TZERO.data(), run.SUB_DIFFA.data(), run.UNDER.data(),
+           run.ALPHA0.data(), run.SUB_ALPHA.data(), run.ALAS2.data(),
+           run.BOUND.data(), g.DR, g.DTHETA, g.DT, g.RSTART, NR, NG, IQ,
+           run.HSN.data(), run.HCS.data(), run.SN.data(), run.CS.data(),
+           run.COMM, run.JGLOBAL.data(), run.NPROCS, run.NLOC);
+    tirvan(run.TCOEF1.data(), run.TCOEF2.data(), run.TCOEF3.data(),
+           run.TCOEF4.data(), run.TCOEF5.data(), run.TPCOF1.data(),
+           run.TPCOF2.data(), run.TPCOF3.data(), run.TPCOF4.data(),
+           run.TPCOF5.data(), run.SUB_TMINUS.data(), run.SUB_TZERO.data(),
+           run.SUB_TPLUS.data(), run.SUB_PZERO.data(), g.DR, g.DTHETA, g.DT,
+           NR, NG, g.RSTART, IQ, run.SUB_DIFFA.data(), run.UNDER.data(),
+           run.ALPHA0.data(), run.SUB_ALPHA.data(), run.HSN.data(),
+           run.HCS.data(), run.SN.data(), run.CS.data(), run.COMM,
+           run.JGLOBAL.data(), run.NPROCS, run.NLOC);
+}
+
+// previous <- current <- new, own columns only, ghost columns untouched
+void shift_levels(Run& run) {
+    const std::size_t own = static_cast<std::size_t>(NR) * run.NLOC;
+    double* pzero = run.SUB_PZERO.data() + NR;
+    double* tzero = run.SUB_TZERO.data() + NR;
+    std::copy(pzero, pzero + own, run.SUB_PMINUS.data());
+    std::copy(tzero, tzero + own, run.SUB_TMINUS.data());
+    std::copy(run.SUB_PPLUS.begin(), run.SUB_PPLUS.end(), pzero);
+    std::copy(run.SUB_TPLUS.begin(), run.SUB_TPLUS.end(), tzero);
+}
+
+void exchange_ghosts(Run& run, std::vector<double>& block) {
+    ghost_exchange(block.data(), NR, run.NLOC, run.LEFT, run.RIGHT,
+                   run.MYRANK, run.COMM, &run.MPI_STATUS);
+}
+
+void time_loop(Run& run) {
+    run.RTIME = 0.0;
+    run.PTIME = 0.0;
+    run.T0 = MPI_Wtime();
+    // a 64-bit step count, so that runs longer than 357,913 units work
+    run.NSTEPS = static_cast<std::int64_t>(run.NTIME) * STEPS_PER_UNIT;
+    for (run.ISTEP = 1; run.ISTEP <= run.NSTEPS; ++run.ISTEP) {
+        run.TIME = static_cast<double>(run.ISTEP) / 6000.0 + run.TIME0;
+        run.GATHERED = false;
+        const double a = MPI_Wtime();
+        step_fields(run);
+        const double b = MPI_Wtime();
+        run.RTIME = run.RTIME - a + b;
+        section_tests_and_events(run);
+        const double c = MPI_Wtime();
+        run.PTIME = run.PTIME - b + c;
+        shift_levels(run);
+        exchange_ghosts(run, run.SUB_PZERO);
+        exchange_ghosts(run, run.SUB_TZERO);
+    }
+}
+
+// ------------------------------------------------------------- end of run
+
+// Rewrite the four restart files without ever losing the previous state:
+// the new files are written beside the old ones and replace them only when
+// all four are complete and on disk. A restart file that the user made
+// read-only still refuses the rewrite.
+void write_restart_state(Run& run) {
+    struct Restart {
+        rec::File* file;
+        const char* name;
+    };
+    const Restart files[] = {{&run.pminus_file, "pminus.bin"},
+                             {&run.pzero_file, "pzero.bin"},
+                             {&run.tminus_file, "tminus.bin"},
+                             {&run.tzero_file, "tzero.bin"}};
+    for (const Restart& r : files) {
+        rec::open_file(*r.file, r.name);
+        if (r.file->read_only) rec::io_fail(rec::Failure::write, *r.file);
+    }
+    rec::File fresh[4];
+    for (int k = 0; k < 4; ++k) {
+        rec::open_file(fresh[k], std::string(files[k].name) + ".new");
+        struct stat st {};
+        if (fstat(files[k].file->fd, &st) == 0)
+            fchmod(fresh[k].fd, st.st_mode & 07777);
+    }
+    rec::write_framed(fresh[0], {run.TIME});
+    rec::write_framed(fresh[0], {from(run.PMINUS)});
+    rec::write_framed(fresh[1], {from(run.PZERO)});
+    rec::write_framed(fresh[2], {from(run.TMINUS)});
+    rec::write_framed(fresh[3], {from(run.TZERO)});
+    for (rec::File& f : fresh) {
+        rec::sync_file(f);
+        rec::close_file(f);
+    }
+    for (int k = 0; k < 4; ++k)
+        if (std::rename(fresh[k].path.c_str(), files[k].name) != 0)
+            rec::io_fail(rec::Failure::write, *files[k].file);
+}
+
+void end_of_run(Run& run) {
+    MPI_Barrier(run.COMM);
+    const double TLOOP = MPI_Wtime() - run.T0;
+    double TLOOPSUM = 0.0, RSUM = 0.0, PSUM = 0.0;
+    MPI_Reduce(&TLOOP, &TLOOPSUM, 1, MPI_DOUBLE, MPI_SUM, 0, run.COMM);
+    MPI_Reduce(&run.RTIME, &RSUM, 1, MPI_DOUBLE, MPI_SUM, 0, run.COMM);
+    MPI_Reduce(&run.PTIME, &PSUM, 1, MPI_DOUBLE, MPI_SUM, 0, run.COMM);
+
+    const bool root = run.MYRANK == 0;
+    rec::File& out = rec::standard_output();
+    if (root) {
+        const double n = static_cast<double>(run.NPROCS);
+        rec::write_free(out, {"time spent in simulation loop: ", TLOOPSUM / n});
+        rec::write_free(out, {"routine time: ", RSUM / n});
+        rec::write_free(out, {"poincare time: ", PSUM / n});
+    }
+
+    const int count = NR * run.NLOC;
+    auto gather = [&](const double* own_columns, Field& global) {
+        MPI_Gather(own_columns, count, MPI_DOUBLE, global.data(), count,
+                   MPI_DOUBLE, 0, run.COMM);
+    };
+    gather(run.SUB_PMINUS.data(), run.PMINUS);
+    gather(run.SUB_TMINUS.data(), run.TMINUS);
+    gather(run.SUB_PZERO.data() + NR, run.PZERO);
+    gather(run.SUB_TZERO.data() + NR, run.TZERO);
+
+    std::vector<int>().swap(run.JGLOBAL);
+    for (auto* block : {&run.SUB_ALPHA, &run.SUB_DIFFA, &run.SUB_PPLUS,
+                        &run.SUB_TPLUS, &run.SUB_PZERO, &run.SUB_TZERO,
+                        &run.SUB_PMINUS, &run.SUB_TMINUS})
+        release(*block);
+
+    if (root) {
+        rec::write_free(out, {"end of time-loop"});
+        write_restart_state(run);
+        // rows 99 and 100, next to the outer row, in column order
+        for (int row : {99, 100}) {
+            std::vector<double> values(NG);
+            for (int j = 1; j <= NG; ++j) values[j - 1] = run.PZERO[at(row, j, NR)];
+            rec::write_free(run.pbound_file, {rec::Item(values.data(), values.size())});
+        }
+        rec::write_free(out, {"end of write-statements"});
+        for (rec::File* f : {&run.pminus_file, &run.pzero_file, &run.bound_file,
+                             &run.param_file, &run.tminus_file, &run.tzero_file,
+                             &run.pbound_file, &run.esymmn_file,
+                             &run.esymms_file})
+            rec::close_file(*f);
+        rec::write_free(out, {"end of program"});
+    }
+    if (run.MYRANK == run.P351) rec::close_file(south_section);
+    if (run.MYRANK == run.P51) rec::close_file(north_section);
+
+    MPI_Finalize();
+    rec::write_free(rec::standard_error(),
+                    {"Pr ", run.MYRANK, " MPI library finalized"});
+}
+
+}  // namespace
+
+// The event line on standard output and the section record on the section
+// file of the hemisphere.
+extern "C" void poin(const double& PSEC, const double& TSEC,
+                     const double& TIME, const std::int64_t& ISTEP,
+                     const char* SECNAME, const int& ISOUTH) {
+    rec::write_fixed(rec::standard_output(), rec::event_line,
+                     {std::string_view(SECNAME, 5), PSEC, TSEC, ISTEP});
+    rec::write_fixed(ISOUTH == 0 ? north_section : south_section,
+                     rec::section_record, {PSEC, TSEC, TIME});
+}
+
+int main(int argc, char** argv) {
+    static Run run;  // large: keep it off the stack
+    start_up(run, argc, argv);
+    initial_report(run);
+    coefficient_tables(run);
+    decompose(run);
+    open_section_files(run);
+    time_loop(run);
+    end_of_run(run);
+    return 0;
+}

@@ -20,7 +20,7 @@ struct File {
     bool read_only = false;       // write access was refused at opening
     bool truncate_pending = true; // the first record written truncates
     std::int64_t position = 0;    // byte offset of the next read or write
-    // read-ahead buffer of text input
+    // read-ahead: buffer[buffer_pos] is the byte at `position`
     std::string buffer;
     std::size_t buffer_pos = 0;
     bool at_eof = false;
@@ -32,7 +32,11 @@ File& standard_error();
 enum class Failure { open, read, end_of_file, write, close };
 
 // One line naming the failure and the file on standard error, then exit
-// with a non-zero status. Never returns.
+// at once, without finalising message passing. Never returns. The line is
+// "pelmox: <what> <full path>[: <reason>]" with <what> one of "cannot open",
+// "read failure in", "end of file reading", "write failure in",
+// "close failure in"; the exit status is
+//   open 2, read 3, end_of_file 4, write 5, close 6.
 [[noreturn]] void io_fail(Failure kind, const File& file);
 
 // Open for reading and writing at the beginning; create a missing file
@@ -56,6 +60,7 @@ struct Item {
 
     Item(const char* t) : kind(text), s(t) {}
     Item(std::string_view t) : kind(text), s(t) {}
+    Item(const std::string& t) : kind(text), s(t) {}
     Item(int v) : kind(integer), i(v) {}
     Item(std::int64_t v) : kind(integer), i(v) {}
     Item(double v) : kind(real), d(v) {}
@@ -98,6 +103,9 @@ extern const Layout event_line;               // text 10, 2 x E 10.3, int 8
 extern const Layout section_record;           // 3 x E 21.13
 
 // One line from the items, one per non-blank field, in layout order.
+// An item that does not suit its field, or a wrong number of items, is a
+// programming error (std::invalid_argument), as is a text or integer item
+// in a framed record.
 void write_fixed(File& out, const Layout& layout,
                  std::initializer_list<Item> items);
 // n values from as many lines as needed (boundary matrix lines only).

@@ -1,1 +1,7 @@
 # tests of this area
+add_executable(test_records
+  test_records_format.cpp
+  test_records_text.cpp
+  test_records_files.cpp)
+target_link_libraries(test_records PRIVATE records GTest::gtest_main)
+add_test(NAME records COMMAND test_records)

@@ -1,0 +1,137 @@
+// Whole runs of pelmox in scratch case directories made by makecase.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace runs {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void write_file(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct Result {
+    int status = -1;        // exit status of the whole job
+    double seconds = 0.0;   // wall time of the job
+    std::string out, err;   // standard output and standard error
+};
+
+// A case directory: <dir>/NormalRun/wudra.txt beside the working
+// directory <dir>/run.
+struct Case {
+    fs::path dir;
+    fs::path run() const { return dir / "run"; }
+    fs::path at(const std::string& name) const { return run() / name; }
+};
+
+inline int shell(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+}
+
+// All scratch directories of this test program, removed when it ends.
+inline fs::path scratch_root() {
+    return fs::temp_directory_path() /
+           ("pelmox-runs-" + std::to_string(::getpid()));
+}
+
+inline const struct ScratchCleanup {
+    ~ScratchCleanup() {
+        std::error_code ignored;
+        fs::remove_all(scratch_root(), ignored);
+    }
+} scratch_cleanup;
+
+// A fresh, empty scratch directory for one test.
+inline fs::path scratch(const std::string& name) {
+    const fs::path dir = scratch_root() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Makes a complete case; options are passed to makecase as they stand.
+inline Case make_case(const std::string& name, const std::string& options) {
+    Case c{scratch(name)};
+    const int rc = shell(std::string(MAKECASE_BIN) + " " + c.dir.string() +
+                         " " + options + " > /dev/null");
+    EXPECT_EQ(rc, 0) << "makecase failed for " << name;
+    return c;
+}
+
+// Runs pelmox as nprocs processes in dir; extra goes to mpirun, prefix is
+// a shell command run before it in the same shell (a ulimit, say).
+inline Result run_pelmox(const fs::path& dir, int nprocs,
+                         const std::string& extra = "",
+                         const std::string& prefix = "true") {
+    Result r;
+    const auto start = std::chrono::steady_clock::now();
+    r.status = shell("cd " + dir.string() + " && " + prefix + " && timeout 300 " + RUN_MPI +
+                     " " + std::to_string(nprocs) + " " + extra + " " +
+                     PELMOX_BIN + " > stdout.txt 2> stderr.txt < /dev/null");
+    r.seconds = std::chrono::duration<double>(
+                    std::chrono::steady_clock::now() - start)
+                    .count();
+    r.out = read_file(dir / "stdout.txt");
+    r.err = read_file(dir / "stderr.txt");
+    fs::remove(dir / "stdout.txt");
+    fs::remove(dir / "stderr.txt");
+    return r;
+}
+
+// Sets the run length in a case's run parameter file, keeping the two
+// amplitudes.
+inline void set_ntime(const Case& c, int ntime) {
+    auto lines = lines_of(read_file(c.at("npelmox.inp")));
+    ASSERT_GE(lines.size(), 3u);
+    write_file(c.at("npelmox.inp"),
+               lines[0] + "\n" + lines[1] + "\n" + std::to_string(ntime) + "\n");
+}
+
+const std::vector<std::string> restart_files = {"pminus.bin", "pzero.bin",
+                                                "tminus.bin", "tzero.bin"};
+
+// The data of the framed records of a restart file, as doubles.
+inline std::vector<double> restart_values(const fs::path& p) {
+    const std::string bytes = read_file(p);
+    std::vector<double> values;
+    std::size_t pos = 0;
+    while (pos + 4 <= bytes.size()) {
+        std::int32_t n = 0;
+        std::memcpy(&n, bytes.data() + pos, 4);
+        const std::size_t first = values.size();
+        values.resize(first + n / 8);
+        std::memcpy(values.data() + first, bytes.data() + pos + 4, n);
+        pos += 8 + n;
+    }
+    return values;
+}
+
+}  // namespace runs

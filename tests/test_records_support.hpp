@@ -1,0 +1,82 @@
+// Fixture and helpers of the record layer tests: a fresh working directory
+// per test, whole-file contents, and matchers for the failure exit.
+#pragma once
+
+#include "records.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace records_test {
+
+namespace fs = std::filesystem;
+
+// Runs every test in a fresh directory under the system's temporary
+// directory, so the files can be named by relative paths as the program
+// names them.
+class InTempDir : public testing::Test {
+protected:
+    void SetUp() override {
+        old_cwd_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "records-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd_);
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    // Absolute path of a file of the test directory, as failure lines name it.
+    std::string full(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+
+private:
+    fs::path old_cwd_;
+};
+
+inline std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void put_contents(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The failure line names the file by its full path; the path's characters
+// are matched literally.
+inline std::string mentions(const std::string& what, const std::string& path) {
+    std::string re = what + " ";
+    for (char c : path) {
+        if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) re += '\\';
+        re += c;
+    }
+    return re;
+}
+
+// Exit statuses of the failure kinds, as records.hpp documents them.
+constexpr int open_status = 2, read_status = 3, eof_status = 4, write_status = 5;
+
+// The failure line for an exit status: its words and the file's full path.
+inline std::string failure_line(int status, const std::string& path) {
+    const char* words = status == open_status    ? "cannot open"
+                        : status == read_status  ? "read failure in"
+                        : status == eof_status   ? "end of file reading"
+                        : status == write_status ? "write failure in"
+                                                 : "close failure in";
+    return mentions(words, path);
+}
+
+}  // namespace records_test
