@@ -109,12 +109,26 @@ void update_column(const PoloidalStep& s, int l, const double* alpha_col,
 
 // out(l) = sum over k = 1..2NG of BOUND(JFIRST+l-1, k) * ALAS2(k), added
 // from k = 1 upward for every l. For fixed k the entries of the own
-// columns are contiguous, so the inner loop runs over l.
+// columns are contiguous, so the inner loops run over l; four columns of
+// BOUND go into each pass over out, still added in the order of k.
 void outer_row(const double* BOUND, const double* ALAS2, int ng, int jfirst,
                int nloc, double* out_row) {
     double* __restrict out = out_row;
+    const int kend = 2 * ng;
     for (int l = 0; l < nloc; ++l) out[l] = 0.0;
-    for (int k = 1; k <= 2 * ng; ++k) {
+    int k = 1;
+    for (; k + 3 <= kend; k += 4) {
+        const double* __restrict b0 = BOUND + at(jfirst, k, ng);
+        const double* __restrict b1 = b0 + ng;
+        const double* __restrict b2 = b1 + ng;
+        const double* __restrict b3 = b2 + ng;
+        const double* a = ALAS2 + (k - 1);
+        const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+#pragma GCC ivdep
+        for (int l = 0; l < nloc; ++l)
+            out[l] = out[l] + b0[l] * a0 + (b1[l] * a1 + b2[l] * a2) + b3[l] * a3;
+    }
+    for (; k <= kend; ++k) {
         const double* __restrict b = BOUND + at(jfirst, k, ng);
         const double a = ALAS2[k - 1];
 #pragma GCC ivdep

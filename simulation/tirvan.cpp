@@ -95,7 +95,7 @@ void update_column(const ToroidalStep& s, int l, double* tplus_col) {
         out[k] = c1[k] * t[k - 1] + c2[k] * tl[k] +
                  c3[k] * tr[k] + c4[k] * t[k + 1] + c5[k] * tm[k] +
                  s1[k] * p[k - 1] + s2[k] * pl[k] + s3[k] * pr[k] +
-                 s4[k] * p[k + 1] + cross - a[k] * d[k];
+                 s4[k] * p[k + 1] - a[k] * d[k] + cross;
     }
 }
 

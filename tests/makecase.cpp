@@ -1,7 +1,7 @@
 // makecase: writes a complete, small test case for pelmox.
 //
 //   makecase DIR [--seed N] [--alpha A] [--shear S] [--amplitude X]
-//                [--ntime N] [--time0 T]
+//                [--ntime N] [--time0 T] [--symmetric]
 //
 // DIR/NormalRun/wudra.txt  the boundary response matrix
 // DIR/run/                 the working directory of a run: npelmox.inp
@@ -19,7 +19,9 @@
 // with r = (i-1) DR and theta = (j-1) DTHETA, so that P and T vanish on the
 // axis row and the outer row. The coefficients a_m, b_m lie in [-1, 1] and
 // come from the seed, one set for P and one for T; the previous time level
-// equals the current one (the run starts from rest in time).
+// equals the current one (the run starts from rest in time). With
+// --symmetric, P keeps only its sine terms and T only its cosine terms: a
+// state of the symmetric parity family (P odd, T even under theta -> -theta).
 
 #include <charconv>
 #include <cmath>
@@ -43,13 +45,14 @@ struct Options {
     double amplitude = 0.1;
     int ntime = 1;
     double time0 = 0.0;
+    bool symmetric = false;
 };
 
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr,
                  "makecase: %s\n"
                  "usage: makecase DIR [--seed N] [--alpha A] [--shear S] "
-                 "[--amplitude X] [--ntime N] [--time0 T]\n",
+                 "[--amplitude X] [--ntime N] [--time0 T] [--symmetric]\n",
                  why);
     std::exit(2);
 }
@@ -71,6 +74,10 @@ Options parse_options(int argc, char** argv) {
         if (arg.rfind("--", 0) != 0) {
             if (!o.dir.empty()) usage("more than one directory given");
             o.dir = arg;
+            continue;
+        }
+        if (arg == "--symmetric") {
+            o.symmetric = true;
             continue;
         }
         if (k + 1 >= argc) usage(("missing value for " + arg).c_str());
@@ -137,13 +144,19 @@ void write_boundary_file(const std::string& path, const std::vector<double>& bou
     }
 }
 
-std::vector<double> smooth_field(Random& random, double amplitude) {
+// Which angular terms a field keeps.
+enum class Terms { all, cosines, sines };
+
+std::vector<double> smooth_field(Random& random, double amplitude,
+                                 Terms terms = Terms::all) {
     using grid::NG;
     using grid::NR;
     double a[4], b[4];
     for (int m = 1; m <= 3; ++m) {
         a[m] = random.uniform();
         b[m] = random.uniform();
+        if (terms == Terms::sines) a[m] = 0.0;
+        if (terms == Terms::cosines) b[m] = 0.0;
     }
     const grid::Constants c = grid::constants(std::acos(-1.0), 1.0);
     std::vector<double> f(grid::NPOINTS, 0.0);
@@ -202,8 +215,10 @@ int main(int argc, char** argv) {
     write_boundary_file(normal + "/wudra.txt", boundary_matrix());
 
     Random random{o.seed};
-    const std::vector<double> p = smooth_field(random, o.amplitude);
-    const std::vector<double> t = smooth_field(random, o.amplitude);
+    const std::vector<double> p =
+        smooth_field(random, o.amplitude, o.symmetric ? Terms::sines : Terms::all);
+    const std::vector<double> t =
+        smooth_field(random, o.amplitude, o.symmetric ? Terms::cosines : Terms::all);
     write_run_parameters(run + "/npelmox.inp", o);
     write_restart(run + "/pminus.bin", p, &o.time0);
     write_restart(run + "/pzero.bin", p);

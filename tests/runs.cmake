@@ -11,5 +11,5 @@ foreach(area startup sim events)
   add_dependencies(test_runs_${area} pelmox makecase)
   add_test(NAME runs_${area} COMMAND test_runs_${area})
   # each job starts up to eight processes
-  set_tests_properties(runs_${area} PROPERTIES PROCESSORS 4 TIMEOUT 900)
+  set_tests_properties(runs_${area} PROPERTIES PROCESSORS 8 TIMEOUT 900)
 endforeach()

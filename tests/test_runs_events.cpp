@@ -74,7 +74,9 @@ TEST_P(Events, AreRecordedByTheOwnersOfTheRecordColumns) {
             const EventLine& e = events[k];
             EXPECT_EQ(e.rank, owner) << name;
             EXPECT_GT(e.step, 1) << "the first step of a run never fires";
-            if (k > 0) EXPECT_GT(e.step, events[k - 1].step);
+            if (k > 0) {
+                EXPECT_GT(e.step, events[k - 1].step);
+            }
             const double time = static_cast<double>(e.step) / 6000.0 + time0;
             ASSERT_EQ(records[k].size(), 63u);
             EXPECT_EQ(records[k].substr(42),

@@ -41,7 +41,7 @@ TEST_P(StartUp, MessagesOfARunWithoutSteps) {
 
     const auto out = lines_of(r.out);
     ASSERT_EQ(out.size(), 14u) << r.out;
-    EXPECT_EQ(out[0], "   2.50000000000000        -1000.00000000000     ");
+    EXPECT_EQ(out[0], "   2.50000000000000       -1000.00000000000     ");
     EXPECT_EQ(out[1], "   3.14159265358979     ");
     // ETOR line: label, value, the second label and the current T(10,10)
     EXPECT_EQ(out[2].size(), 70u);

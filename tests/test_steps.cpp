@@ -154,6 +154,8 @@ struct BoundCase {
     int k0;  // 0: BOUND(j, NG + j) = 1
 };
 
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
 class NpstepBound : public testing::TestWithParam<BoundCase> {};
 
 TEST_P(NpstepBound, OuterRowPicksTheMarkedValue) {
