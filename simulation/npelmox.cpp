@@ -8,6 +8,7 @@
 // event whenever T changes sign at one of two trigger points, and rewrites
 // the restart state at the end. The phases run in the order of main().
 
+#include "decomposition.hpp"
 #include "ghost.hpp"
 #include "grid.hpp"
 #include "pelmox.hpp"
@@ -251,54 +252,26 @@ void coefficient_tables(Run& run) {
 
 // ---------------------------------------------------- column decomposition
 
-// Rank of the process that owns global column c.
-int owner_of(const Run& run, int c) {
-    for (int p = 0; p < run.NPROCS; ++p)
-        if (run.JGLOBAL[p] <= c && c <= run.JGLOBAL[run.NPROCS + p]) return p;
-    return 0;
-}
-
-// Copy global column j of a field into column l of a block whose column 1
-// starts at block_col1.
-void copy_column(const Field& global, int j, double* block_col1, int l) {
-    const double* src = global.data() + at(1, j, NR);
-    std::copy(src, src + NR, block_col1 + at(1, l, NR));
-}
-
 void decompose(Run& run) {
     rec::File& err = rec::standard_error();
     rec::write_free(err, {"Before allocation of any dynamic arrays"});
     rec::write_free(err, {run.NPROCS});
 
-    run.JGLOBAL.assign(2 * run.NPROCS, 0);
+    run.NLOC = decomposition::columns_per_process(run.NPROCS);
+    run.JGLOBAL = decomposition::column_table(run.NPROCS, run.NLOC);
     switch (run.NPROCS) {
-        case 2:
-            run.NLOC = 200;
-            break;
-        case 4:
-            rec::write_free(err, {"Allocated global for four processors"});
-            run.NLOC = 100;
-            break;
-        case 8:
-            rec::write_free(err, {"Allocated global for eight processors"});
-            run.NLOC = 50;
-            break;
+        case 2: rec::write_free(err, {"Allocated global for two processors"}); break;
+        case 4: rec::write_free(err, {"Allocated global for four processors"}); break;
+        case 8: rec::write_free(err, {"Allocated global for eight processors"}); break;
         default:
             rec::write_free(err,
                             {"Unsupported number of processors! Use 2, 4 or 8"});
             MPI_Finalize();
             std::exit(EXIT_UNSUPPORTED_COUNT);
     }
-    for (int p = 0; p < run.NPROCS; ++p) {
-        run.JGLOBAL[p] = p * run.NLOC + 1;
-        run.JGLOBAL[run.NPROCS + p] = (p + 1) * run.NLOC;
-    }
-    if (run.NPROCS == 2)
-        rec::write_free(err, {"Allocated global for two processors"});
 
-    const int nloc = run.NLOC;
-    const std::size_t plain = static_cast<std::size_t>(NR) * nloc;
-    const std::size_t ghosted = static_cast<std::size_t>(NR) * (nloc + 2);
+    const std::size_t plain = static_cast<std::size_t>(NR) * run.NLOC;
+    const std::size_t ghosted = static_cast<std::size_t>(NR) * (run.NLOC + 2);
     run.SUB_ALPHA.assign(ghosted, 0.0);
     run.SUB_DIFFA.assign(plain, 0.0);
     run.SUB_PPLUS.assign(plain, 0.0);
@@ -308,34 +281,22 @@ void decompose(Run& run) {
     run.SUB_PMINUS.assign(plain, 0.0);
     run.SUB_TMINUS.assign(plain, 0.0);
 
-    run.JFIRST = run.JGLOBAL[run.MYRANK];
-    run.JLAST = run.JGLOBAL[run.NPROCS + run.MYRANK];
-    double* pzero = run.SUB_PZERO.data() + NR;  // column 1
-    double* tzero = run.SUB_TZERO.data() + NR;
-    for (int l = 1; l <= nloc; ++l) {
-        const int j = run.JFIRST + l - 1;
-        copy_column(run.PZERO, j, pzero, l);
-        copy_column(run.TZERO, j, tzero, l);
-        copy_column(run.PMINUS, j, run.SUB_PMINUS.data(), l);
-        copy_column(run.TMINUS, j, run.SUB_TMINUS.data(), l);
-    }
+    const decomposition::Place place =
+        decomposition::place_of(run.JGLOBAL, run.MYRANK, NG);
+    run.JFIRST = place.JFIRST;
+    run.JLAST = place.JLAST;
+    run.LEFT = place.LEFT;
+    run.RIGHT = place.RIGHT;
+    using decomposition::scatter;
+    scatter(run.PZERO.data(), NR, place, run.NLOC, run.SUB_PZERO.data() + NR, true);
+    scatter(run.TZERO.data(), NR, place, run.NLOC, run.SUB_TZERO.data() + NR, true);
+    scatter(run.PMINUS.data(), NR, place, run.NLOC, run.SUB_PMINUS.data(), false);
+    scatter(run.TMINUS.data(), NR, place, run.NLOC, run.SUB_TMINUS.data(), false);
 
-    // ghost columns from the global state; the columns form a ring
-    const bool holds_first = run.JFIRST <= 1 && 1 <= run.JLAST;
-    const int left_column = holds_first ? NG : run.JFIRST - 1;
-    run.LEFT = holds_first ? run.NPROCS - 1 : run.MYRANK - 1;
-    const bool holds_last = run.JFIRST <= NG && NG <= run.JLAST;
-    const int right_column = holds_last ? 1 : run.JLAST + 1;
-    run.RIGHT = holds_last ? 0 : run.MYRANK + 1;
-    copy_column(run.PZERO, left_column, pzero, 0);
-    copy_column(run.TZERO, left_column, tzero, 0);
-    copy_column(run.PZERO, right_column, pzero, nloc + 1);
-    copy_column(run.TZERO, right_column, tzero, nloc + 1);
-
-    run.P151 = owner_of(run, 151);
-    run.P51 = owner_of(run, 51);
-    run.P251 = owner_of(run, 251);
-    run.P351 = owner_of(run, 351);
+    run.P151 = decomposition::owner_of(run.JGLOBAL, 151);
+    run.P51 = decomposition::owner_of(run.JGLOBAL, 51);
+    run.P251 = decomposition::owner_of(run.JGLOBAL, 251);
+    run.P351 = decomposition::owner_of(run.JGLOBAL, 351);
 }
 
 // ----------------------------------------------- section tests and events

@@ -126,7 +126,7 @@ void outer_row(const double* BOUND, const double* ALAS2, int ng, int jfirst,
         const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
 #pragma GCC ivdep
         for (int l = 0; l < nloc; ++l)
-            out[l] = out[l] + b0[l] * a0 + (b1[l] * a1 + b2[l] * a2) + b3[l] * a3;
+            out[l] = out[l] + b0[l] * a0 + b1[l] * a1 + b2[l] * a2 + b3[l] * a3;
     }
     for (; k <= kend; ++k) {
         const double* __restrict b = BOUND + at(jfirst, k, ng);
@@ -183,10 +183,11 @@ extern "C" void npstep(
         double* col = alpha + at(1, l, nr);
         col[0] = 0.0;
         col[nr - 1] = 0.0;
-        if (l < jstart)
+        if (l < jstart) {
             for (int k = 1; k < nr - 1; ++k) col[k] = 0.0;
-        else
+        } else {
             quench_column(s, l, col);
+        }
     }
     axis_mean(alpha, nr, NG, nloc, COMM);
 

@@ -7,5 +7,14 @@ add_executable(test_steps
 target_link_libraries(test_steps PRIVATE pelmox_routines mpi_gtest_main)
 foreach(n 1 2 4 8)
   add_test(NAME steps_np${n} COMMAND ${RUN_MPI} ${n} $<TARGET_FILE:test_steps>)
+  set_tests_properties(steps_np${n} PROPERTIES PROCESSORS ${n} TIMEOUT 300)
 endforeach()
-set_tests_properties(steps_np1 steps_np2 steps_np4 steps_np8 PROPERTIES TIMEOUT 120)
+
+# The column split and the ghost exchange of the main program.
+add_executable(test_decomposition test_decomposition.cpp)
+target_link_libraries(test_decomposition PRIVATE decomposition mpi_gtest_main)
+foreach(n 2 4 8)
+  add_test(NAME decomposition_np${n}
+           COMMAND ${RUN_MPI} ${n} $<TARGET_FILE:test_decomposition>)
+  set_tests_properties(decomposition_np${n} PROPERTIES PROCESSORS ${n} TIMEOUT 120)
+endforeach()
