@@ -18,11 +18,13 @@
 #include <sys/stat.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -113,7 +115,9 @@ struct Run {
     int P51 = 0, P151 = 0, P251 = 0, P351 = 0;
     MPI_Status MPI_STATUS{};
 
-    // local blocks; those with ghost columns hold columns 0 .. NLOC+1
+    // local blocks, columns 0 .. NLOC+1 (ghost columns at both ends) but
+    // SUB_DIFFA, which holds columns 1 .. NLOC; the three time levels of a
+    // field share one shape, so that the level shift can trade them
     std::vector<double> SUB_ALPHA, SUB_DIFFA, SUB_PPLUS, SUB_TPLUS, SUB_PZERO,
         SUB_TZERO, SUB_PMINUS, SUB_TMINUS;
 
@@ -125,6 +129,9 @@ struct Run {
 };
 
 void release(std::vector<double>& v) { std::vector<double>().swap(v); }
+
+// Column 1 of a block with ghost columns: the start of its own columns.
+double* own(std::vector<double>& block) { return block.data() + NR; }
 
 // A whole field array as the target or the item of a framed record.
 rec::Target into(Field& f) { return rec::Target(f.data(), f.size()); }
@@ -274,12 +281,12 @@ void decompose(Run& run) {
     const std::size_t ghosted = static_cast<std::size_t>(NR) * (run.NLOC + 2);
     run.SUB_ALPHA.assign(ghosted, 0.0);
     run.SUB_DIFFA.assign(plain, 0.0);
-    run.SUB_PPLUS.assign(plain, 0.0);
-    run.SUB_TPLUS.assign(plain, 0.0);
+    run.SUB_PPLUS.assign(ghosted, 0.0);
+    run.SUB_TPLUS.assign(ghosted, 0.0);
     run.SUB_PZERO.assign(ghosted, 0.0);
     run.SUB_TZERO.assign(ghosted, 0.0);
-    run.SUB_PMINUS.assign(plain, 0.0);
-    run.SUB_TMINUS.assign(plain, 0.0);
+    run.SUB_PMINUS.assign(ghosted, 0.0);
+    run.SUB_TMINUS.assign(ghosted, 0.0);
 
     const decomposition::Place place =
         decomposition::place_of(run.JGLOBAL, run.MYRANK, NG);
@@ -288,10 +295,10 @@ void decompose(Run& run) {
     run.LEFT = place.LEFT;
     run.RIGHT = place.RIGHT;
     using decomposition::scatter;
-    scatter(run.PZERO.data(), NR, place, run.NLOC, run.SUB_PZERO.data() + NR, true);
-    scatter(run.TZERO.data(), NR, place, run.NLOC, run.SUB_TZERO.data() + NR, true);
-    scatter(run.PMINUS.data(), NR, place, run.NLOC, run.SUB_PMINUS.data(), false);
-    scatter(run.TMINUS.data(), NR, place, run.NLOC, run.SUB_TMINUS.data(), false);
+    scatter(run.PZERO.data(), NR, place, run.NLOC, own(run.SUB_PZERO), true);
+    scatter(run.TZERO.data(), NR, place, run.NLOC, own(run.SUB_TZERO), true);
+    scatter(run.PMINUS.data(), NR, place, run.NLOC, own(run.SUB_PMINUS), false);
+    scatter(run.TMINUS.data(), NR, place, run.NLOC, own(run.SUB_TMINUS), false);
 
     run.P151 = decomposition::owner_of(run.JGLOBAL, 151);
     run.P51 = decomposition::owner_of(run.JGLOBAL, 51);
@@ -320,7 +327,7 @@ int section_test(Run& run, const Hemisphere& h, int owner, int& stored_sign) {
     int ISIGN = 0;
     if (run.MYRANK == owner) {
         const int l = h.trigger_column - run.JFIRST + 1;
-        const int s = sign_of(run.SUB_TPLUS[at(SECTION_ROW, l, NR)]);
+        const int s = sign_of(own(run.SUB_TPLUS)[at(SECTION_ROW, l, NR)]);
         if (s != 0) {
             ISIGN = stored_sign * s;
             stored_sign = s;
@@ -334,15 +341,15 @@ void section_event(Run& run, const Hemisphere& h, int record_owner,
                    rec::File& energy_file) {
     if (run.MYRANK == record_owner) {
         const int l = h.record_column - run.JFIRST + 1;
-        poin(run.SUB_PPLUS[at(SECTION_ROW, l, NR)],
-             run.SUB_TPLUS[at(SECTION_ROW, l, NR)], run.TIME, run.ISTEP,
+        poin(own(run.SUB_PPLUS)[at(SECTION_ROW, l, NR)],
+             own(run.SUB_TPLUS)[at(SECTION_ROW, l, NR)], run.TIME, run.ISTEP,
              h.name, h.isouth);
     }
     if (!run.GATHERED) {
         const int count = NR * run.NLOC;
-        MPI_Allgather(run.SUB_PPLUS.data(), count, MPI_DOUBLE,
+        MPI_Allgather(own(run.SUB_PPLUS), count, MPI_DOUBLE,
                       run.PPLUS.data(), count, MPI_DOUBLE, run.COMM);
-        MPI_Allgather(run.SUB_TPLUS.data(), count, MPI_DOUBLE,
+        MPI_Allgather(own(run.SUB_TPLUS), count, MPI_DOUBLE,
                       run.TPLUS.data(), count, MPI_DOUBLE, run.COMM);
         run.GATHERED = true;
     }
@@ -366,7 +373,7 @@ void step_fields(Run& run) {
     const grid::Constants& g = run.g;
     npstep(run.PCOEF1.data(), run.PCOEF2.data(), run.PCOEF3.data(),
            run.PCOEF4.data(), run.PCOEF5.data(), run.PTCOF5.data(),
-           run.SUB_PMINUS.data(), run.SUB_PZERO.data(), run.SUB_PPLUS.data(),
+           own(run.SUB_PMINUS), run.SUB_PZERO.data(), own(run.SUB_PPLUS),
            run.SUB_TZERO.data(), run.SUB_DIFFA.data(), run.UNDER.data(),
            run.ALPHA0.data(), run.SUB_ALPHA.data(), run.ALAS2.data(),
            run.BOUND.data(), g.DR, g.DTHETA, g.DT, g.RSTART, NR, NG, IQ,
@@ -375,23 +382,24 @@ void step_fields(Run& run) {
     tirvan(run.TCOEF1.data(), run.TCOEF2.data(), run.TCOEF3.data(),
            run.TCOEF4.data(), run.TCOEF5.data(), run.TPCOF1.data(),
            run.TPCOF2.data(), run.TPCOF3.data(), run.TPCOF4.data(),
-           run.TPCOF5.data(), run.SUB_TMINUS.data(), run.SUB_TZERO.data(),
-           run.SUB_TPLUS.data(), run.SUB_PZERO.data(), g.DR, g.DTHETA, g.DT,
+           run.TPCOF5.data(), own(run.SUB_TMINUS), run.SUB_TZERO.data(),
+           own(run.SUB_TPLUS), run.SUB_PZERO.data(), g.DR, g.DTHETA, g.DT,
            NR, NG, g.RSTART, IQ, run.SUB_DIFFA.data(), run.UNDER.data(),
            run.ALPHA0.data(), run.SUB_ALPHA.data(), run.HSN.data(),
            run.HCS.data(), run.SN.data(), run.CS.data(), run.COMM,
            run.JGLOBAL.data(), run.NPROCS, run.NLOC);
 }
 
-// previous <- current <- new, own columns only, ghost columns untouched
+// previous <- current <- new, on the own columns. The three level blocks of
+// a field trade places instead of copying columns: the old previous level
+// becomes the scratch block of the next step's new level, and the ghost
+// columns of the new current level are refreshed by the exchange that
+// follows.
 void shift_levels(Run& run) {
-    const std::size_t own = static_cast<std::size_t>(NR) * run.NLOC;
-    double* pzero = run.SUB_PZERO.data() + NR;
-    double* tzero = run.SUB_TZERO.data() + NR;
-    std::copy(pzero, pzero + own, run.SUB_PMINUS.data());
-    std::copy(tzero, tzero + own, run.SUB_TMINUS.data());
-    std::copy(run.SUB_PPLUS.begin(), run.SUB_PPLUS.end(), pzero);
-    std::copy(run.SUB_TPLUS.begin(), run.SUB_TPLUS.end(), tzero);
+    std::swap(run.SUB_PMINUS, run.SUB_PZERO);
+    std::swap(run.SUB_PZERO, run.SUB_PPLUS);
+    std::swap(run.SUB_TMINUS, run.SUB_TZERO);
+    std::swap(run.SUB_TZERO, run.SUB_TPLUS);
 }
 
 void exchange_ghosts(Run& run, std::vector<double>& block) {
@@ -483,10 +491,10 @@ void end_of_run(Run& run) {
         MPI_Gather(own_columns, count, MPI_DOUBLE, global.data(), count,
                    MPI_DOUBLE, 0, run.COMM);
     };
-    gather(run.SUB_PMINUS.data(), run.PMINUS);
-    gather(run.SUB_TMINUS.data(), run.TMINUS);
-    gather(run.SUB_PZERO.data() + NR, run.PZERO);
-    gather(run.SUB_TZERO.data() + NR, run.TZERO);
+    gather(own(run.SUB_PMINUS), run.PMINUS);
+    gather(own(run.SUB_TMINUS), run.TMINUS);
+    gather(own(run.SUB_PZERO), run.PZERO);
+    gather(own(run.SUB_TZERO), run.TZERO);
 
     std::vector<int>().swap(run.JGLOBAL);
     for (auto* block : {&run.SUB_ALPHA, &run.SUB_DIFFA, &run.SUB_PPLUS,

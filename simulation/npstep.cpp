@@ -174,7 +174,10 @@ extern "C" void npstep(
     double* alpha = SUB_ALPHA + nr;  // column 1
 
     // Alpha: every element of the block is written in this call; the ghost
-    // columns, row NR and the columns before JSTART are 0.
+    // columns, row NR and the columns before JSTART are 0. The update of a
+    // column reads the alpha of that column only (rows 2..NR-1), so each
+    // column is updated right after its alpha is made, while it is in cache;
+    // the axis row of alpha, which the update does not read, follows.
     for (int i = 1; i <= nr; ++i) {
         alpha[at(i, 0, nr)] = 0.0;
         alpha[at(i, nloc + 1, nr)] = 0.0;
@@ -188,12 +191,10 @@ extern "C" void npstep(
         } else {
             quench_column(s, l, col);
         }
+        update_column(s, l, col, SUB_PPLUS + at(1, l, nr),
+                      SUB_DIFFA + at(1, l, nr));
     }
     axis_mean(alpha, nr, NG, nloc, COMM);
-
-    for (int l = 1; l <= nloc; ++l)
-        update_column(s, l, alpha + at(1, l, nr), SUB_PPLUS + at(1, l, nr),
-                      SUB_DIFFA + at(1, l, nr));
 
     // Rows NR-2 and NR-1 of the new P from every process, in global order.
     double* SBUF = static_cast<double*>(alloca(sizeof(double) * 2 * nloc));
