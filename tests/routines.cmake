@@ -1,6 +1,6 @@
 # Coefficient tables (vaskel, morbek), field energies (ten, pen) and the
 # parity diagnostics (parity).
-foreach(name coefficients energies)
+foreach(name grid coefficients energies)
   add_executable(test_${name} test_${name}.cpp)
   target_link_libraries(test_${name} PRIVATE pelmox_routines GTest::gtest_main)
   add_test(NAME ${name} COMMAND test_${name})
