@@ -93,6 +93,41 @@ TEST_P(Events, AreRecordedByTheOwnersOfTheRecordColumns) {
     }
 }
 
+// A south event in a step without a north event gathers the new fields
+// itself: its energies are those of its own step, not those of the event
+// before it.
+TEST(Events, SouthEventAloneGathersTheFieldsItself) {
+    Case c = make_case("southalone", "--seed 11 --ntime 1");
+    const Result r = run_pelmox(c.run(), 4, "--tag-output");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto all = event_lines(r.out);
+    std::map<long, std::string> energies;  // step -> ESYM and EANTI fields
+    std::map<long, int> hemispheres;       // step -> 1 north, 2 south, 3 both
+    const auto north = of(all, "north"), south = of(all, "south");
+    const auto en = lines_of(read_file(c.at("esymmn.dat")));
+    const auto es = lines_of(read_file(c.at("esymms.dat")));
+    ASSERT_EQ(en.size(), north.size());
+    ASSERT_EQ(es.size(), south.size());
+    for (std::size_t k = 0; k < north.size(); ++k) {
+        energies[north[k].step] = en[k].substr(0, 40);
+        hemispheres[north[k].step] |= 1;
+    }
+    for (std::size_t k = 0; k < south.size(); ++k) {
+        energies[south[k].step] = es[k].substr(0, 40);
+        hemispheres[south[k].step] |= 2;
+    }
+    int alone = 0;
+    std::string previous;
+    for (const auto& [step, which] : hemispheres) {
+        if (which == 2) {
+            ++alone;
+            EXPECT_NE(energies[step], previous) << "south event of step " << step;
+        }
+        previous = energies[step];
+    }
+    EXPECT_GE(alone, 1) << "the case has no south event alone";
+}
+
 INSTANTIATE_TEST_SUITE_P(ProcessCounts, Events,
                          testing::Values(Owners{2, 0, 1}, Owners{4, 0, 3},
                                          Owners{8, 1, 7}),

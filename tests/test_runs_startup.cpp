@@ -83,17 +83,22 @@ TEST_P(StartUp, MessagesOfARunWithoutSteps) {
 INSTANTIATE_TEST_SUITE_P(ProcessCounts, StartUp, testing::Values(2, 4, 8));
 
 // The restart state read at start is written back byte for byte when the
-// run makes no step; pbound.dat holds rows 99 and 100 in 268 lines.
+// run makes no step (NTIME zero or negative); pbound.dat holds rows 99 and 100 in 268 lines.
 TEST(EndOfRun, RunWithoutStepsRewritesTheRestartStateUnchanged) {
     Case c = make_case("nosteps", "--ntime 0 --time0 12.0");
     std::map<std::string, std::string> before;
     for (const auto& f : restart_files) before[f] = read_file(c.at(f));
     write_file(c.at("pbound.dat"), std::string(50000, 'x') + "\n");
 
-    const Result r = run_pelmox(c.run(), 4);
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (const auto& f : restart_files)
-        EXPECT_TRUE(read_file(c.at(f)) == before[f]) << f << " changed";
+    for (int ntime : {0, -5}) {  // no step either way
+        set_ntime(c, ntime);
+        const Result r = run_pelmox(c.run(), 4);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(" routine time:   0.000000000000000E+000"),
+                  std::string::npos);
+        for (const auto& f : restart_files)
+            EXPECT_TRUE(read_file(c.at(f)) == before[f]) << f << " changed";
+    }
     EXPECT_FALSE(fs::exists(c.at("pminus.bin.new")));
 
     const auto lines = lines_of(read_file(c.at("pbound.dat")));
