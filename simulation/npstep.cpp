@@ -15,6 +15,7 @@
 #include <alloca.h>
 #include <mpi.h>
 
+#include "axis.hpp"
 #include "grid.hpp"
 #include "pelmox.hpp"
 
@@ -134,17 +135,6 @@ void outer_row(const double* BOUND, const double* ALAS2, int ng, int jfirst,
 #pragma GCC ivdep
         for (int l = 0; l < nloc; ++l) out[l] += b[l] * a;
     }
-}
-
-// Sum of row 2 over all columns of all processes, divided by NG, stored in
-// row 1 of the own columns.
-void axis_mean(double* block_col1, int nr, int ng, int nloc, MPI_Comm comm) {
-    double local = 0.0;
-    for (int l = 1; l <= nloc; ++l) local += block_col1[at(2, l, nr)];
-    double total = 0.0;
-    MPI_Allreduce(&local, &total, 1, MPI_DOUBLE, MPI_SUM, comm);
-    const double mean = total / static_cast<double>(ng);
-    for (int l = 1; l <= nloc; ++l) block_col1[at(1, l, nr)] = mean;
 }
 
 }  // namespace

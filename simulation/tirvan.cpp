@@ -9,6 +9,7 @@
 
 #include <mpi.h>
 
+#include "axis.hpp"
 #include "ghost.hpp"
 #include "grid.hpp"
 #include "pelmox.hpp"
@@ -129,13 +130,6 @@ extern "C" void tirvan(
                          DR, DTHETA, DT, nr, JGLOBAL[MYRANK]};
     for (int l = 1; l <= nloc; ++l) update_column(s, l, SUB_TPLUS + at(1, l, nr));
 
-    double local = 0.0;
-    for (int l = 1; l <= nloc; ++l) {
-        SUB_TPLUS[at(nr, l, nr)] = 0.0;
-        local += SUB_TPLUS[at(2, l, nr)];
-    }
-    double total = 0.0;
-    MPI_Allreduce(&local, &total, 1, MPI_DOUBLE, MPI_SUM, COMM);
-    const double mean = total / static_cast<double>(NG);
-    for (int l = 1; l <= nloc; ++l) SUB_TPLUS[at(1, l, nr)] = mean;
+    for (int l = 1; l <= nloc; ++l) SUB_TPLUS[at(nr, l, nr)] = 0.0;
+    axis_mean(SUB_TPLUS, nr, NG, nloc, COMM);
 }
