@@ -45,7 +45,7 @@ constexpr int SECTION_ROW = 50;  // r = 0.49
 
 // Exit status of a run refused for its process count: the run did not
 // happen, and scripts that chain runs must see that.
-constexpr int EXIT_UNSUPPORTED_COUNT = 3;
+constexpr int EXIT_UNSUPPORTED_COUNT = 1;
 
 // The two section files, written through poin on the owners of the record
 // columns.
