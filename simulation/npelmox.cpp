@@ -379,8 +379,11 @@ void step_fields(Run& run) {
            run.BOUND.data(), g.DR, g.DTHETA, g.DT, g.RSTART, NR, NG, IQ,
            run.HSN.data(), run.HCS.data(), run.SN.data(), run.CS.data(),
            run.COMM, run.JGLOBAL.data(), run.NPROCS, run.NLOC);
-    tirvan(run.TCOEF1.data(), run.TCOEF2.data(), run.TCOEF3.data(),
-           run.TCOEF4.data(), run.TCOEF5.data(), run.TPCOF1.data(),
+    // The toroidal weights equal the poloidal ones bit for bit, so the
+    // toroidal step reads the tables that the poloidal step has just
+    // brought into cache instead of five more of the same values.
+    tirvan(run.PCOEF1.data(), run.PCOEF2.data(), run.PCOEF3.data(),
+           run.PCOEF4.data(), run.PCOEF5.data(), run.TPCOF1.data(),
            run.TPCOF2.data(), run.TPCOF3.data(), run.TPCOF4.data(),
            run.TPCOF5.data(), own(run.SUB_TMINUS), run.SUB_TZERO.data(),
            own(run.SUB_TPLUS), run.SUB_PZERO.data(), g.DR, g.DTHETA, g.DT,
