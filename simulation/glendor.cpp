@@ -7,6 +7,7 @@
 // NG every column from 2 on has a distinct partner (j and NG+2-j, with
 // j = 2..(NG+1)/2), so only column 1 is self-mirrored; every column of the
 // four parts is still written.
+#include "grid.hpp"
 #include "pelmox.hpp"
 
 #include <cstddef>
@@ -28,7 +29,7 @@ extern "C" void parity(const double* P, const double* T, double* APPLUS,
                        double& EANTI) {
     const int nr = NR;
     const int ng = NG;
-    auto col = [nr](int j) { return static_cast<std::ptrdiff_t>(j - 1) * nr; };
+    auto col = [nr](int j) { return grid::at(1, j, nr); };
 
     // Mirror pairs l <-> NG+2-l, rows 2..NR.
     for (int l = 2; 2 * l < ng + 2; ++l) {

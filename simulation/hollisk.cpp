@@ -2,6 +2,7 @@
 // the trapezoidal rule on the cells (k, l), k = 2..NR-1, l = 1..NG, of the
 // density 2*pi*HSN*T^2/(HFAC^3*r). Column NG+1 stands for column 1, so the
 // closing cell l = NG joins the last column to the first.
+#include "grid.hpp"
 #include "pelmox.hpp"
 
 #include <cstddef>
@@ -27,8 +28,8 @@ extern "C" double ten(const double* F, const int& NR, const int& NG,
     double total = 0.0;
     for (int l = 1; l <= ng; ++l) {
         const int lr = (l == ng) ? 1 : l + 1;  // right column of the cell
-        const double* left = F + static_cast<std::ptrdiff_t>(l - 1) * nr;
-        const double* right = F + static_cast<std::ptrdiff_t>(lr - 1) * nr;
+        const double* left = F + grid::at(1, l, nr);
+        const double* right = F + grid::at(1, lr, nr);
         const double cs_left = CS[l - 1];
         const double cs_right = CS[lr - 1];
         // Corners of the cell's lower row, carried up from the cell below.

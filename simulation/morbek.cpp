@@ -2,6 +2,7 @@
 // (bit for bit the poloidal ones of vaskel), UNDER, the shear-coupling
 // weights TPCOF1..TPCOF4 and the unquenched alpha profile ALPHA0. Reads
 // par(3), the alpha amplitude, and par(4), the shear amplitude.
+#include "grid.hpp"
 #include "pelmox.hpp"
 #include "weights.hpp"
 
@@ -45,8 +46,7 @@ extern "C" void morbek(double* TCOEF1, double* TCOEF2, double* TCOEF3,
         // 1.5*par(4)/HSN(i)^1.5, the power as the square root of a cube.
         const double shear_row = 1.5 * shear / std::sqrt(row.hsn * row.hsn2);
         for (int j = 1; j <= ng; ++j) {
-            const std::ptrdiff_t at =
-                (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * nr;
+            const std::ptrdiff_t at = grid::at(i, j, nr);
             const double hfac = row.hcs - CS[j - 1];
             const double sn = SN[j - 1];
             const PointWeights w = point_weights(q, row, hfac, sn);

@@ -8,6 +8,7 @@
 // corner's column and the r-derivative always that of the cell's left
 // column l at the corner's row. The one-sided r-differences of rows 2 and
 // NR reach two rows inward, so fewer than four rows give 0.
+#include "grid.hpp"
 #include "pelmox.hpp"
 
 #include <cstddef>
@@ -24,7 +25,7 @@ struct Cells {
     const double* CS;
 
     double p(int i, int j) const {
-        return F[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * nr];
+        return F[grid::at(i, j, nr)];
     }
     int next(int j) const { return j == ng ? 1 : j + 1; }
     int prev(int j) const { return j == 1 ? ng : j - 1; }

@@ -1,6 +1,8 @@
 // Whole runs of pelmox in scratch case directories made by makecase.
 #pragma once
 
+#include "test_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,27 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace runs {
 
 namespace fs = std::filesystem;
-
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_file(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -52,26 +41,14 @@ struct Case {
 };
 
 inline int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+    return exit_status(std::system(command.c_str()));
 }
 
-// All scratch directories of this test program, removed when it ends.
-inline fs::path scratch_root() {
-    return fs::temp_directory_path() /
-           ("pelmox-runs-" + std::to_string(::getpid()));
-}
-
-inline const struct ScratchCleanup {
-    ~ScratchCleanup() {
-        std::error_code ignored;
-        fs::remove_all(scratch_root(), ignored);
-    }
-} scratch_cleanup;
-
-// A fresh, empty scratch directory for one test.
+// A fresh, empty scratch directory for one test, inside one directory of
+// this test program that goes when the program ends.
 inline fs::path scratch(const std::string& name) {
-    const fs::path dir = scratch_root() / name;
+    static const ScratchDir root("pelmox-runs");
+    const fs::path dir = root.path() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -99,8 +76,8 @@ inline Result run_pelmox(const fs::path& dir, int nprocs,
     r.seconds = std::chrono::duration<double>(
                     std::chrono::steady_clock::now() - start)
                     .count();
-    r.out = read_file(dir / "stdout.txt");
-    r.err = read_file(dir / "stderr.txt");
+    r.out = file_text(dir / "stdout.txt");
+    r.err = file_text(dir / "stderr.txt");
     fs::remove(dir / "stdout.txt");
     fs::remove(dir / "stderr.txt");
     return r;
@@ -109,9 +86,9 @@ inline Result run_pelmox(const fs::path& dir, int nprocs,
 // Sets the run length in a case's run parameter file, keeping the two
 // amplitudes.
 inline void set_ntime(const Case& c, int ntime) {
-    auto lines = lines_of(read_file(c.at("npelmox.inp")));
+    auto lines = lines_of(file_text(c.at("npelmox.inp")));
     ASSERT_GE(lines.size(), 3u);
-    write_file(c.at("npelmox.inp"),
+    write_text(c.at("npelmox.inp"),
                lines[0] + "\n" + lines[1] + "\n" + std::to_string(ntime) + "\n");
 }
 
@@ -120,7 +97,7 @@ const std::vector<std::string> restart_files = {"pminus.bin", "pzero.bin",
 
 // The data of the framed records of a restart file, as doubles.
 inline std::vector<double> restart_values(const fs::path& p) {
-    const std::string bytes = read_file(p);
+    const std::string bytes = file_text(p);
     std::vector<double> values;
     std::size_t pos = 0;
     while (pos + 4 <= bytes.size()) {

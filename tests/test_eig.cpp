@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pelmox.hpp"
-#include "tools_scratch.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records.hpp"
-#include "tools_scratch.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 

@@ -40,36 +40,36 @@ TEST_F(FileSemantics, MissingFileIsCreatedEmptyAndEndsAtItsFirstRead) {
 }
 
 TEST_F(FileSemantics, FirstRecordReplacesTheOldContents) {
-    put_contents("esymmn.dat", "an old line that is longer than the new ones\nsecond\n");
+    write_text("esymmn.dat", "an old line that is longer than the new ones\nsecond\n");
     rec::File f;
     rec::open_file(f, "esymmn.dat");
     rec::close_file(f);
-    EXPECT_EQ(contents("esymmn.dat"),
+    EXPECT_EQ(file_text("esymmn.dat"),
               "an old line that is longer than the new ones\nsecond\n");
 
     rec::open_file(f, "esymmn.dat");
     rec::write_free(f, {"one"});
-    EXPECT_EQ(contents("esymmn.dat"), " one\n");  // in the file before the close
+    EXPECT_EQ(file_text("esymmn.dat"), " one\n");  // in the file before the close
     rec::write_free(f, {"two"});
     rec::close_file(f);
-    EXPECT_EQ(contents("esymmn.dat"), " one\n two\n");
+    EXPECT_EQ(file_text("esymmn.dat"), " one\n two\n");
 
     // a new opening starts again at the beginning
     rec::open_file(f, "esymmn.dat");
     rec::write_free(f, {"three"});
     rec::close_file(f);
-    EXPECT_EQ(contents("esymmn.dat"), " three\n");
+    EXPECT_EQ(file_text("esymmn.dat"), " three\n");
 }
 
 TEST_F(FileSemantics, AppendingOpeningAddsBehindTheOldContents) {
-    put_contents("log.txt", "old\n");
+    write_text("log.txt", "old\n");
     for (int k = 0; k < 2; ++k) {
         rec::File f;
         rec::open_file(f, "log.txt", true);
         rec::write_free(f, {"x"});
         rec::close_file(f);
     }
-    EXPECT_EQ(contents("log.txt"), "old\n x\n x\n");
+    EXPECT_EQ(file_text("log.txt"), "old\n x\n x\n");
 }
 
 TEST_F(FileSemantics, ClosingAFileThatIsNotOpenDoesNothing) {
@@ -83,7 +83,7 @@ TEST_F(FileSemantics, ClosingAFileThatIsNotOpenDoesNothing) {
     rec::close_file(f);
     rec::close_file(f);
     EXPECT_EQ(f.fd, -1);
-    EXPECT_EQ(contents("a.txt"), std::string(11, ' ') + "1\n");
+    EXPECT_EQ(file_text("a.txt"), std::string(11, ' ') + "1\n");
 }
 
 TEST_F(FileSemantics, FullPathIsAbsoluteAndNormal) {
@@ -97,7 +97,7 @@ TEST_F(FileSemantics, FullPathIsAbsoluteAndNormal) {
 }
 
 TEST_F(FileSemantics, WriteProtectedFileOpensForReadingOnly) {
-    put_contents("ro.txt", "7\n");
+    write_text("ro.txt", "7\n");
     fs::permissions("ro.txt", fs::perms::owner_read | fs::perms::group_read |
                                   fs::perms::others_read);
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read |
@@ -122,7 +122,7 @@ TEST_F(FileSemantics, WriteProtectedFileOpensForReadingOnly) {
             std::exit(0);
         },
         testing::ExitedWithCode(write_status), failure_line(write_status, full("ro.txt")));
-    EXPECT_EQ(contents("ro.txt"), "7\n");
+    EXPECT_EQ(file_text("ro.txt"), "7\n");
 }
 
 TEST_F(FileSemantics, OpenAndWriteFailuresEndTheProcess) {
@@ -158,7 +158,7 @@ TEST_F(FileSemantics, StreamRecordsGoStraightToTheStream) {
     rec::write_free(rec::standard_output(), {4});
     ::dup2(saved, 1);
     ::close(saved);
-    EXPECT_EQ(contents("stdout.txt"),
+    EXPECT_EQ(file_text("stdout.txt"),
               " ab\n     north 0.100E+01-0.250E-06    1234\n" + std::string(11, ' ') + "4\n");
 }
 
@@ -192,7 +192,7 @@ TEST_F(FramedRecords, RestartFileLayout) {
     rec::write_framed(f, {rec::Item(field.data(), field.size())});
     rec::close_file(f);
 
-    const std::string bytes = contents("pminus.bin");
+    const std::string bytes = file_text("pminus.bin");
     ASSERT_EQ(bytes.size(), 323224u);
     EXPECT_EQ(count_at(bytes, 0), 8);
     EXPECT_EQ(bytes.substr(4, 8), double_bytes(12.0));
@@ -214,7 +214,7 @@ TEST_F(FramedRecords, RestartFileLayout) {
 }
 
 TEST_F(FramedRecords, LongerRecordIsReadInPartAndPassed) {
-    put_contents("r.bin", count_bytes(16) + double_bytes(1.0) + double_bytes(2.0) +
+    write_text("r.bin", count_bytes(16) + double_bytes(1.0) + double_bytes(2.0) +
                               count_bytes(16) + count_bytes(8) + double_bytes(3.0) +
                               count_bytes(8));
     rec::File f;
@@ -236,7 +236,7 @@ TEST_F(FramedRecords, ShortMissingOrDamagedRecordsEndTheProcess) {
          read_status},  // counts differ
     };
     for (const auto& c : cases) {
-        put_contents("r.bin", c.first);
+        write_text("r.bin", c.first);
         EXPECT_EXIT(
             {
                 rec::File f;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "records.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -45,15 +46,6 @@ protected:
 private:
     fs::path old_cwd_;
 };
-
-inline std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void put_contents(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The failure line names the file by its full path; the path's characters
 // are matched literally.

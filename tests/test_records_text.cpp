@@ -32,7 +32,7 @@ protected:
         rec::open_file(f, "out.txt");
         rec::write_free(f, items);
         rec::close_file(f);
-        return contents("out.txt");
+        return file_text("out.txt");
     }
     std::string fixed_record(const rec::Layout& layout,
                              std::initializer_list<rec::Item> items) {
@@ -40,11 +40,11 @@ protected:
         rec::open_file(f, "out.txt");
         rec::write_fixed(f, layout, items);
         rec::close_file(f);
-        return contents("out.txt");
+        return file_text("out.txt");
     }
     // A file of the given text, opened for reading.
     rec::File input(const std::string& text) {
-        put_contents("in.txt", text);
+        write_text("in.txt", text);
         rec::File f;
         rec::open_file(f, "in.txt");
         return f;
@@ -113,7 +113,7 @@ TEST_F(TextRecords, ItemsThatDoNotFitStartTheNextLine) {
         rec::open_file(f, "out.txt");
         c.write(f);
         rec::close_file(f);
-        EXPECT_EQ(lines_of(contents("out.txt")), c.lines) << c.name;
+        EXPECT_EQ(lines_of(file_text("out.txt")), c.lines) << c.name;
     }
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "records.hpp"
-#include "tools_scratch.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 

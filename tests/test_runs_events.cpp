@@ -66,8 +66,8 @@ TEST_P(Events, AreRecordedByTheOwnersOfTheRecordColumns) {
           std::tuple{"south", o.south, "pelmoxs.px", "esymms.dat", "1"}}) {
         const auto events = of(all, name);
         ASSERT_GE(events.size(), 1u) << "no " << name << " event";
-        const auto records = lines_of(read_file(c.at(section)));
-        const auto energies = lines_of(read_file(c.at(energy)));
+        const auto records = lines_of(file_text(c.at(section)));
+        const auto energies = lines_of(file_text(c.at(energy)));
         ASSERT_EQ(records.size(), events.size()) << section;
         ASSERT_EQ(energies.size(), events.size()) << energy;
         for (std::size_t k = 0; k < events.size(); ++k) {
@@ -104,8 +104,8 @@ TEST(Events, SouthEventAloneGathersTheFieldsItself) {
     std::map<long, std::string> energies;  // step -> ESYM and EANTI fields
     std::map<long, int> hemispheres;       // step -> 1 north, 2 south, 3 both
     const auto north = of(all, "north"), south = of(all, "south");
-    const auto en = lines_of(read_file(c.at("esymmn.dat")));
-    const auto es = lines_of(read_file(c.at("esymms.dat")));
+    const auto en = lines_of(file_text(c.at("esymmn.dat")));
+    const auto es = lines_of(file_text(c.at("esymms.dat")));
     ASSERT_EQ(en.size(), north.size());
     ASSERT_EQ(es.size(), south.size());
     for (std::size_t k = 0; k < north.size(); ++k) {
@@ -147,8 +147,8 @@ TEST(Events, MirrorSymmetricStateFiresBothHemispheresTogether) {
     const auto south = of(all, "south");
     ASSERT_GE(north.size(), 1u);
     ASSERT_EQ(north.size(), south.size());
-    const auto en = lines_of(read_file(c.at("esymmn.dat")));
-    const auto es = lines_of(read_file(c.at("esymms.dat")));
+    const auto en = lines_of(file_text(c.at("esymmn.dat")));
+    const auto es = lines_of(file_text(c.at("esymms.dat")));
     ASSERT_EQ(en.size(), north.size());
     ASSERT_EQ(es.size(), south.size());
     for (std::size_t k = 0; k < north.size(); ++k) {
@@ -167,11 +167,11 @@ TEST(Events, FilesWithoutEventsKeepTheirContents) {
         {"pelmoxs.px", "old south\n"},
         {"esymmn.dat", "old north energies\n"},
         {"esymms.dat", "old south energies\n"}};
-    for (const auto& [name, text] : kept) write_file(c.at(name), text);
+    for (const auto& [name, text] : kept) write_text(c.at(name), text);
     const Result r = run_pelmox(c.run(), 8);
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto& [name, text] : kept)
-        EXPECT_EQ(read_file(c.at(name)), text) << name;
+        EXPECT_EQ(file_text(c.at(name)), text) << name;
 }
 
 }  // namespace

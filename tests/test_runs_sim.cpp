@@ -58,7 +58,7 @@ TEST(Runs, TwoRunsOfOneUnitEqualOneRunOfTwo) {
               std::string::npos)
         << second.out;
     for (const auto& f : restart_files)
-        EXPECT_TRUE(read_file(once.at(f)) == read_file(twice.at(f))) << f;
+        EXPECT_TRUE(file_text(once.at(f)) == file_text(twice.at(f))) << f;
     EXPECT_EQ(restart_values(once.at("pminus.bin"))[0], 3.5);
 }
 
@@ -67,16 +67,16 @@ TEST(Runs, TwoRunsOfOneUnitEqualOneRunOfTwo) {
 TEST(Runs, InterruptedRewriteKeepsThePreviousRestartState) {
     Case c = make_case("interrupted", "--ntime 0");
     std::map<std::string, std::string> before;
-    for (const auto& f : restart_files) before[f] = read_file(c.at(f));
+    for (const auto& f : restart_files) before[f] = file_text(c.at(f));
     const Result r = run_pelmox(c.run(), 2, "", "ulimit -f 200");
     EXPECT_NE(r.status, 0);
     for (const auto& f : restart_files)
-        EXPECT_TRUE(read_file(c.at(f)) == before[f]) << f << " damaged";
+        EXPECT_TRUE(file_text(c.at(f)) == before[f]) << f << " damaged";
     // the next run starts from that state as if nothing had happened
     const Result again = run_pelmox(c.run(), 2);
     EXPECT_EQ(again.status, 0) << again.err;
     for (const auto& f : restart_files)
-        EXPECT_TRUE(read_file(c.at(f)) == before[f]) << f;
+        EXPECT_TRUE(file_text(c.at(f)) == before[f]) << f;
 }
 
 // A restart file that the user made read-only refuses the rewrite, and no
@@ -85,7 +85,7 @@ TEST(Runs, InterruptedRewriteKeepsThePreviousRestartState) {
 TEST(Runs, ReadOnlyRestartFileRefusesTheRewrite) {
     Case c = make_case("readonly", "--ntime 0");
     std::map<std::string, std::string> before;
-    for (const auto& f : restart_files) before[f] = read_file(c.at(f));
+    for (const auto& f : restart_files) before[f] = file_text(c.at(f));
     const std::string locked = c.at("tminus.bin").string();
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -99,7 +99,7 @@ TEST(Runs, ReadOnlyRestartFileRefusesTheRewrite) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(locked), std::string::npos) << r.err;
     for (const auto& f : restart_files)
-        EXPECT_TRUE(read_file(c.at(f)) == before[f]) << f;
+        EXPECT_TRUE(file_text(c.at(f)) == before[f]) << f;
 }
 
 }  // namespace

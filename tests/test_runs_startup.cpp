@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(ProcessCounts, StartUp, testing::Values(2, 4, 8));
 TEST(EndOfRun, RunWithoutStepsRewritesTheRestartStateUnchanged) {
     Case c = make_case("nosteps", "--ntime 0 --time0 12.0");
     std::map<std::string, std::string> before;
-    for (const auto& f : restart_files) before[f] = read_file(c.at(f));
-    write_file(c.at("pbound.dat"), std::string(50000, 'x') + "\n");
+    for (const auto& f : restart_files) before[f] = file_text(c.at(f));
+    write_text(c.at("pbound.dat"), std::string(50000, 'x') + "\n");
 
     for (int ntime : {0, -5}) {  // no step either way
         set_ntime(c, ntime);
@@ -97,11 +97,11 @@ TEST(EndOfRun, RunWithoutStepsRewritesTheRestartStateUnchanged) {
         EXPECT_NE(r.out.find(" routine time:   0.000000000000000E+000"),
                   std::string::npos);
         for (const auto& f : restart_files)
-            EXPECT_TRUE(read_file(c.at(f)) == before[f]) << f << " changed";
+            EXPECT_TRUE(file_text(c.at(f)) == before[f]) << f << " changed";
     }
     EXPECT_FALSE(fs::exists(c.at("pminus.bin.new")));
 
-    const auto lines = lines_of(read_file(c.at("pbound.dat")));
+    const auto lines = lines_of(file_text(c.at("pbound.dat")));
     ASSERT_EQ(lines.size(), 268u);
     const auto pzero = restart_values(c.at("pzero.bin"));
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -120,7 +120,7 @@ TEST(EndOfRun, RunWithoutStepsRewritesTheRestartStateUnchanged) {
 TEST(ProcessCount, UnsupportedCountsAreRefusedWithAFailureStatus) {
     Case c = make_case("unsupported", "--ntime 1");
     std::map<std::string, std::string> before;
-    for (const auto& f : restart_files) before[f] = read_file(c.at(f));
+    for (const auto& f : restart_files) before[f] = file_text(c.at(f));
     for (int n : {1, 3}) {
         const Result r = run_pelmox(c.run(), n);
         EXPECT_NE(r.status, 0) << n << " processes";
@@ -134,7 +134,7 @@ TEST(ProcessCount, UnsupportedCountsAreRefusedWithAFailureStatus) {
         EXPECT_EQ(r.out.find("end of program"), std::string::npos);
     }
     for (const auto& f : restart_files)
-        EXPECT_TRUE(read_file(c.at(f)) == before[f]) << f << " changed";
+        EXPECT_TRUE(file_text(c.at(f)) == before[f]) << f << " changed";
 }
 
 // Failures at start-up end the whole job quickly, with a message naming
@@ -149,12 +149,12 @@ const StartFailure start_failures[] = {
     {"missing_parameters",
      [](const Case& c) { fs::remove(c.at("npelmox.inp")); }, "run/npelmox.inp"},
     {"parameter_not_a_number",
-     [](const Case& c) { write_file(c.at("npelmox.inp"), "2.5\nabc\n3\n"); },
+     [](const Case& c) { write_text(c.at("npelmox.inp"), "2.5\nabc\n3\n"); },
      "run/npelmox.inp"},
     {"short_boundary_matrix",
      [](const Case& c) {
          const fs::path p = c.dir / "NormalRun" / "wudra.txt";
-         write_file(p, read_file(p).substr(0, 81 * 1000));
+         write_text(p, file_text(p).substr(0, 81 * 1000));
      },
      "NormalRun/wudra.txt"},
     {"short_restart_record",

@@ -1,4 +1,4 @@
-// Scratch directories and whole-file text for the tests of the tools.
+// Scratch directories, whole-file text and exit statuses for the tests.
 #pragma once
 
 #include <filesystem>
