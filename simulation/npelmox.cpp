@@ -18,8 +18,6 @@
 #include <sys/stat.h>
 #include <xmmintrin.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
