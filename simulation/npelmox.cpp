@@ -13,13 +13,12 @@
 #include "grid.hpp"
 #include "pelmox.hpp"
 #include "records.hpp"
+#include "restart.hpp"
 
 #include <mpi.h>
-#include <sys/stat.h>
 #include <xmmintrin.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -131,9 +130,8 @@ void release(std::vector<double>& v) { std::vector<double>().swap(v); }
 // Column 1 of a block with ghost columns: the start of its own columns.
 double* own(std::vector<double>& block) { return block.data() + NR; }
 
-// A whole field array as the target or the item of a framed record.
+// A whole field array as the target of a framed record.
 rec::Target into(Field& f) { return rec::Target(f.data(), f.size()); }
-rec::Item from(const Field& f) { return rec::Item(f.data(), f.size()); }
 
 // ---------------------------------------------------------------- start-up
 
@@ -432,44 +430,6 @@ void time_loop(Run& run) {
 
 // ------------------------------------------------------------- end of run
 
-// Rewrite the four restart files without ever losing the previous state:
-// the new files are written beside the old ones and replace them only when
-// all four are complete and on disk. A restart file that the user made
-// read-only still refuses the rewrite.
-void write_restart_state(Run& run) {
-    struct Restart {
-        rec::File* file;
-        const char* name;
-    };
-    const Restart files[] = {{&run.pminus_file, "pminus.bin"},
-                             {&run.pzero_file, "pzero.bin"},
-                             {&run.tminus_file, "tminus.bin"},
-                             {&run.tzero_file, "tzero.bin"}};
-    for (const Restart& r : files) {
-        rec::open_file(*r.file, r.name);
-        if (r.file->read_only) rec::io_fail(rec::Failure::write, *r.file);
-    }
-    rec::File fresh[4];
-    for (int k = 0; k < 4; ++k) {
-        rec::open_file(fresh[k], std::string(files[k].name) + ".new");
-        struct stat st {};
-        if (fstat(files[k].file->fd, &st) == 0)
-            fchmod(fresh[k].fd, st.st_mode & 07777);
-    }
-    rec::write_framed(fresh[0], {run.TIME});
-    rec::write_framed(fresh[0], {from(run.PMINUS)});
-    rec::write_framed(fresh[1], {from(run.PZERO)});
-    rec::write_framed(fresh[2], {from(run.TMINUS)});
-    rec::write_framed(fresh[3], {from(run.TZERO)});
-    for (rec::File& f : fresh) {
-        rec::sync_file(f);
-        rec::close_file(f);
-    }
-    for (int k = 0; k < 4; ++k)
-        if (std::rename(fresh[k].path.c_str(), files[k].name) != 0)
-            rec::io_fail(rec::Failure::write, *files[k].file);
-}
-
 void end_of_run(Run& run) {
     MPI_Barrier(run.COMM);
     const double TLOOP = MPI_Wtime() - run.T0;
@@ -505,7 +465,10 @@ void end_of_run(Run& run) {
 
     if (root) {
         rec::write_free(out, {"end of time-loop"});
-        write_restart_state(run);
+        restart::write_state(
+            {run.pminus_file, run.pzero_file, run.tminus_file, run.tzero_file},
+            {run.TIME, run.PMINUS.data(), run.PZERO.data(), run.TMINUS.data(),
+             run.TZERO.data(), grid::NPOINTS});
         // rows 99 and 100, next to the outer row, in column order
         for (int row : {99, 100}) {
             std::vector<double> values(NG);

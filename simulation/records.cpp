@@ -77,9 +77,17 @@ int write_all(int fd, const char* data, std::size_t size) {
 
 std::string system_reason() { return std::strerror(errno); }
 
+int open_retrying(const std::string& path, int flags, unsigned mode) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 void require_readable(const File& f) {
-    if (f.is_stream) io::fail(Failure::read, f, "a stream cannot be read");
-    if (f.fd < 0) io::fail(Failure::read, f, "the file is not open");
+    if (f.is_stream) io_fail(Failure::read, f, "a stream cannot be read");
+    if (f.fd < 0) io_fail(Failure::read, f, "the file is not open");
 }
 
 void consume(File& f, std::size_t n) {
@@ -105,7 +113,7 @@ bool fill(File& f) {
     if (n < 0) {
         const std::string reason = system_reason();
         f.buffer.resize(old);
-        io::fail(Failure::read, f, reason);
+        io_fail(Failure::read, f, reason);
     }
     f.buffer.resize(old + static_cast<std::size_t>(n));
     if (n == 0) f.at_eof = true;
@@ -132,7 +140,7 @@ std::size_t take(File& f, char* dst, std::size_t n) {
         const ssize_t r = ::pread(f.fd, dst + got, n - got, f.position);
         if (r < 0) {
             if (errno == EINTR) continue;
-            io::fail(Failure::read, f, system_reason());
+            io_fail(Failure::read, f, system_reason());
         }
         if (r == 0) f.at_eof = true;
         got += static_cast<std::size_t>(r);
@@ -159,9 +167,7 @@ File& standard_error() {
     return f;
 }
 
-namespace io {
-
-void fail(Failure kind, const File& file, std::string_view reason) {
+void io_fail(Failure kind, const File& file, std::string_view reason) {
     const std::string& name = file.full_path.empty() ? file.path
                                                      : file.full_path;
     std::string line = "pelmox: ";
@@ -177,14 +183,16 @@ void fail(Failure kind, const File& file, std::string_view reason) {
     ::_exit(exit_status(kind));
 }
 
+namespace io {
+
 void put(File& f, std::string_view bytes) {
     if (f.is_stream) {
         if (const int err = write_all(f.fd, bytes.data(), bytes.size()))
-            fail(Failure::write, f, std::strerror(err));
+            io_fail(Failure::write, f, std::strerror(err));
         return;
     }
-    if (f.fd < 0) fail(Failure::write, f, "the file is not open");
-    if (f.read_only) fail(Failure::write, f, "the file is open for reading only");
+    if (f.fd < 0) io_fail(Failure::write, f, "the file is not open");
+    require_writable(f);
     // What was read ahead may be about to change.
     f.buffer.clear();
     f.buffer_pos = 0;
@@ -195,15 +203,15 @@ void put(File& f, std::string_view bytes) {
                                    f.position + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail(Failure::write, f, system_reason());
+            io_fail(Failure::write, f, system_reason());
         }
-        if (n == 0) fail(Failure::write, f, "nothing could be written");
+        if (n == 0) io_fail(Failure::write, f, "nothing could be written");
         done += static_cast<std::size_t>(n);
     }
     f.position += static_cast<std::int64_t>(done);
     if (f.truncate_pending) {
         if (::ftruncate(f.fd, f.position) != 0)
-            fail(Failure::write, f, system_reason());
+            io_fail(Failure::write, f, system_reason());
         f.truncate_pending = false;
     }
 }
@@ -219,6 +227,7 @@ bool next_line(File& f, std::string_view& line) {
             const std::size_t len = static_cast<const char*>(nl) - base;
             line = std::string_view(base, len);
             consume(f, len + 1);
+            ++f.line;
             return true;
         }
         scanned = avail;
@@ -227,6 +236,7 @@ bool next_line(File& f, std::string_view& line) {
             if (avail == 0) return false;
             line = std::string_view(f.buffer.data() + f.buffer_pos, avail);
             consume(f, avail);
+            ++f.line;
             return true;
         }
     }
@@ -234,51 +244,63 @@ bool next_line(File& f, std::string_view& line) {
 
 }  // namespace io
 
-void io_fail(Failure kind, const File& file) { io::fail(kind, file, {}); }
-
 void open_file(File& file, const std::string& path, bool append) {
     close_file(file);
     file = File{};
     file.path = path;
     file.full_path = absolute_path(path);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = open_retrying(path, O_RDWR | O_CREAT, 0666);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        do {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        file.read_only = true;
+        const int refused = errno;
+        fd = open_retrying(path, O_RDONLY, 0);
+        // When reading fails too, the refusal to write says what is wrong
+        // (a file that could not be created does not exist to be read).
+        if (fd < 0) errno = refused;
+        else file.write_refused = refused;
     }
-    if (fd < 0) io::fail(Failure::open, file, system_reason());
+    if (fd < 0) io_fail(Failure::open, file, system_reason());
     file.fd = fd;
     if (append) {
         const off_t end = ::lseek(fd, 0, SEEK_END);
-        if (end < 0) io::fail(Failure::open, file, system_reason());
+        if (end < 0) io_fail(Failure::open, file, system_reason());
         file.position = end;
         file.truncate_pending = false;
     }
+}
+
+void require_writable(const File& file) {
+    if (file.write_refused != 0)
+        io_fail(Failure::write, file, std::strerror(file.write_refused));
+}
+
+bool create_file(File& file, const std::string& path, unsigned mode) {
+    close_file(file);
+    file = File{};
+    file.path = path;
+    file.full_path = absolute_path(path);
+    file.fd = open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+    return file.fd >= 0;
 }
 
 void close_file(File& file) {
     if (file.fd < 0 || file.is_stream) return;
     const int fd = file.fd;
     file.fd = -1;
-    file.read_only = false;
+    file.write_refused = 0;
     file.truncate_pending = true;
     file.position = 0;
+    file.line = 0;
     file.buffer.clear();
     file.buffer_pos = 0;
     file.at_eof = false;
     // Linux releases the descriptor even when close reports EINTR.
     if (::close(fd) != 0 && errno != EINTR)
-        io::fail(Failure::close, file, system_reason());
+        io_fail(Failure::close, file, system_reason());
 }
 
 void sync_file(File& file) {
     if (file.fd < 0 || file.is_stream) return;
-    if (::fsync(file.fd) != 0) io::fail(Failure::write, file, system_reason());
+    if (::fsync(file.fd) != 0) io_fail(Failure::write, file, system_reason());
 }
 
 void write_framed(File& out, std::initializer_list<Item> items) {
@@ -289,7 +311,7 @@ void write_framed(File& out, std::initializer_list<Item> items) {
         else throw std::invalid_argument("framed records hold doubles only");
     }
     if (bytes > static_cast<std::size_t>(INT32_MAX))
-        io::fail(Failure::write, out, "record too long for its byte count");
+        io_fail(Failure::write, out, "record too long for its byte count");
     const std::int32_t count = static_cast<std::int32_t>(bytes);
     std::string record(bytes + 2 * sizeof count, '\0');
     char* p = record.data();
@@ -309,9 +331,9 @@ void read_framed(File& in, std::initializer_list<Target> targets) {
     require_readable(in);
     std::int32_t count = 0;
     const std::size_t head = take(in, reinterpret_cast<char*>(&count), sizeof count);
-    if (head == 0) io::fail(Failure::end_of_file, in, {});
-    if (head < sizeof count) io::fail(Failure::end_of_file, in, "record cut short");
-    if (count < 0) io::fail(Failure::read, in, "negative record length");
+    if (head == 0) io_fail(Failure::end_of_file, in, {});
+    if (head < sizeof count) io_fail(Failure::end_of_file, in, "record cut short");
+    if (count < 0) io_fail(Failure::read, in, "negative record length");
     std::size_t need = 0;
     for (const Target& t : targets) {
         if (t.kind == Target::integer)
@@ -320,20 +342,20 @@ void read_framed(File& in, std::initializer_list<Target> targets) {
     }
     const std::size_t size = static_cast<std::size_t>(count);
     if (size < need)
-        io::fail(Failure::read, in,
+        io_fail(Failure::read, in,
                  "record of " + std::to_string(size) + " bytes, " +
                      std::to_string(need) + " needed");
     for (const Target& t : targets) {
         const std::size_t n = (t.kind == Target::real ? 1 : t.n) * sizeof(double);
         if (take(in, reinterpret_cast<char*>(t.d), n) < n)
-            io::fail(Failure::end_of_file, in, "record cut short");
+            io_fail(Failure::end_of_file, in, "record cut short");
     }
     skip(in, size - need);
     std::int32_t tail = 0;
     if (take(in, reinterpret_cast<char*>(&tail), sizeof tail) < sizeof tail)
-        io::fail(Failure::end_of_file, in, "record cut short");
+        io_fail(Failure::end_of_file, in, "record cut short");
     if (tail != count)
-        io::fail(Failure::read, in, "the record's two byte counts differ");
+        io_fail(Failure::read, in, "the record's two byte counts differ");
 }
 
 }  // namespace rec

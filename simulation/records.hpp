@@ -17,9 +17,11 @@ struct File {
     std::string full_path;  // absolute, for failure messages
     int fd = -1;
     bool is_stream = false;       // standard output or standard error
-    bool read_only = false;       // write access was refused at opening
+    int write_refused = 0;        // errno of a refused read-write opening:
+                                  // the file is open for reading only
     bool truncate_pending = true; // the first record written truncates
     std::int64_t position = 0;    // byte offset of the next read or write
+    std::int64_t line = 0;        // text files: lines read so far
     // read-ahead: buffer[buffer_pos] is the byte at `position`
     std::string buffer;
     std::size_t buffer_pos = 0;
@@ -37,12 +39,23 @@ enum class Failure { open, read, end_of_file, write, close };
 // "read failure in", "end of file reading", "write failure in",
 // "close failure in"; the exit status is
 //   open 2, read 3, end_of_file 4, write 5, close 6.
-[[noreturn]] void io_fail(Failure kind, const File& file);
+// The reason is the system's own where the system refused, and names the
+// line and the text where a text could not be read.
+[[noreturn]] void io_fail(Failure kind, const File& file,
+                          std::string_view reason = {});
 
 // Open for reading and writing at the beginning; create a missing file
 // empty; fall back to read-only when writing is refused. With append the
 // position is the end of the file and nothing is ever truncated.
 void open_file(File& file, const std::string& path, bool append = false);
+// A write failure, with the system's reason, when the file could only be
+// opened for reading.
+void require_writable(const File& file);
+// Create an empty file for writing (an existing one is emptied) with the
+// given permission bits. Unlike every other operation it reports a
+// refusal instead of ending the process: false, with errno set, for a
+// caller that has another way to go.
+bool create_file(File& file, const std::string& path, unsigned mode);
 // Write out what is pending and release the file; a file that is not open
 // is left alone.
 void close_file(File& file);

@@ -41,7 +41,7 @@ std::string exponent_field(double v, int width, int digits, char letter) {
     std::string s;
     if (!std::isfinite(v)) {
         s = io::non_finite(v);
-    } else if (v == 0.0) {
+    } else if (io::is_zero(v)) {
         s = "0." + std::string(static_cast<std::size_t>(digits), '0') + letter + "+00";
     } else {
         // 0.d1d2...dd x 10^e: one above the exponent of d1.ddd
@@ -101,7 +101,7 @@ void read_fixed(File& in, const Layout& layout, double* values, std::size_t n) {
     std::size_t k = 0;
     std::string_view line;
     while (k < n) {
-        if (!io::next_line(in, line)) io::fail(Failure::end_of_file, in, {});
+        if (!io::next_line(in, line)) io_fail(Failure::end_of_file, in, {});
         std::size_t column = 0;
         for (std::size_t f = 0; f < layout.count && k < n; ++f) {
             const Field& field = layout.fields[f];
@@ -121,10 +121,15 @@ void read_fixed(File& in, const Layout& layout, double* values, std::size_t n) {
             double& v = values[k++];
             if (field_text.empty()) {
                 v = 0.0;
-            } else if (!io::parse_real(field_text, field.digits, true, v)) {
-                io::fail(Failure::read, in,
-                         "cannot read \"" + field_text + "\" as a number");
+                continue;
             }
+            const io::Number got = io::parse_real(field_text, field.digits, true, v);
+            if (got != io::Number::read)
+                io_fail(Failure::read, in,
+                        io::unreadable("line " + std::to_string(in.line) + ", columns " +
+                                           std::to_string(column - w + 1) + "-" +
+                                           std::to_string(column),
+                                       field_text, false, got));
         }
     }
 }

@@ -16,8 +16,16 @@ namespace io {
 
 Decimal decimal(double v, int significant) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v,
-                                 std::chars_format::scientific, significant - 1);
+    // Under denormals-are-zero the conversion of a double takes a subnormal
+    // for zero. Its long double copy (made by the x87 unit, which the mode
+    // does not touch) is normal there, is the same number and so has the
+    // same digits.
+    const bool subnormal = std::fpclassify(v) == FP_SUBNORMAL;
+    const auto r =
+        subnormal ? std::to_chars(buf, buf + sizeof buf, static_cast<long double>(v),
+                                  std::chars_format::scientific, significant - 1)
+                  : std::to_chars(buf, buf + sizeof buf, v,
+                                  std::chars_format::scientific, significant - 1);
     // d.ddd...e+xx, or d e+xx with one digit
     const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
     Decimal d{false, {}, 0};
@@ -38,8 +46,8 @@ const char* non_finite(double v) {
     return std::isnan(v) ? "NaN" : v < 0 ? "-Inf" : "Inf";
 }
 
-bool parse_real(std::string_view s, int implied_digits, bool sign_exponent,
-                double& value) {
+Number parse_real(std::string_view s, int implied_digits, bool sign_exponent,
+                  double& value) {
     const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto is_sign = [](char c) { return c == '+' || c == '-'; };
     std::size_t i = 0;
@@ -59,18 +67,18 @@ bool parse_real(std::string_view s, int implied_digits, bool sign_exponent,
         }
         text += s[i];
     }
-    if (digits == 0) return false;
+    if (digits == 0) return Number::not_a_number;
     long exponent = 0;
     if (i < n) {
         const char c = s[i];
         if (c == 'e' || c == 'E' || c == 'd' || c == 'D') ++i;
-        else if (!(sign_exponent && is_sign(c))) return false;
+        else if (!(sign_exponent && is_sign(c))) return Number::not_a_number;
         bool exponent_negative = false;
         if (i < n && is_sign(s[i])) exponent_negative = s[i++] == '-';
         const std::size_t start = i;
         for (; i < n && is_digit(s[i]); ++i)
             if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
-        if (i == start || i != n) return false;
+        if (i == start || i != n) return Number::not_a_number;
         if (exponent_negative) exponent = -exponent;
     }
     if (!point) exponent -= implied_digits;
@@ -80,12 +88,39 @@ bool parse_real(std::string_view s, int implied_digits, bool sign_exponent,
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, v);
     if (r.ec == std::errc::result_out_of_range) {
-        v = std::strtod(text.c_str(), nullptr);  // infinity or zero
+        // Below the smallest subnormal the nearest double is zero; above
+        // the largest double there is none.
+        v = std::strtod(text.c_str(), nullptr);
+        if (std::isinf(v)) return Number::out_of_range;
     } else if (r.ec != std::errc{} || r.ptr != end) {
-        return false;
+        return Number::not_a_number;
     }
     value = negative ? -v : v;
-    return true;
+    return Number::read;
+}
+
+std::string unreadable(std::string_view where, std::string_view text,
+                       bool integer, Number why) {
+    std::string s(where);
+    s += ": cannot read \"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r') s += "\\r";
+        else if (c == '\t') s += "\\t";
+        else if (u < 0x20 || u == 0x7f) {
+            char hex[3] = "00";
+            std::to_chars(hex + (u < 0x10 ? 1 : 0), hex + 2, u, 16);
+            s += "\\x";
+            s += hex;
+        } else {
+            s += c;
+        }
+    }
+    s += integer ? "\" as an integer" : "\" as a number";
+    if (why == Number::out_of_range)
+        s += integer ? ": beyond the range of 32-bit integers"
+                     : ": beyond the range of double precision";
+    return s;
 }
 
 }  // namespace io
@@ -94,20 +129,22 @@ namespace {
 
 constexpr std::size_t line_width = 80;
 
-bool parse_integer(std::string_view s, int& value) {
+io::Number parse_integer(std::string_view s, int& value) {
     std::size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i == s.size()) return false;
+    if (i == s.size()) return io::Number::not_a_number;
     long long v = 0;
     const long long limit = negative ? -static_cast<long long>(INT32_MIN) : INT32_MAX;
+    bool in_range = true;
     for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-        if (v > limit) return false;
+        if (s[i] < '0' || s[i] > '9') return io::Number::not_a_number;
+        if (in_range) v = v * 10 + (s[i] - '0');
+        in_range = in_range && v <= limit;
     }
+    if (!in_range) return io::Number::out_of_range;
     value = static_cast<int>(negative ? -v : v);
-    return true;
+    return io::Number::read;
 }
 
 bool is_separator(char c) { return c == ' ' || c == ','; }
@@ -157,9 +194,10 @@ std::string free_integer(std::int64_t v) {
 
 std::string free_double(double v) {
     if (!std::isfinite(v)) return io::right_justified(io::non_finite(v), 24);
-    if (v == 0.0) v = 0.0;  // no sign on a negative zero
+    const bool zero = io::is_zero(v);
+    if (zero) v = 0.0;  // no sign on a negative zero
     const io::Decimal r15 = io::decimal(v, 15);
-    if (v != 0.0 && r15.exponent >= -1 && r15.exponent <= 14) {
+    if (!zero && r15.exponent >= -1 && r15.exponent <= 14) {
         // 0.1 <= |v| < 1e15 after rounding: fixed point, 15 digits
         std::string s = r15.negative ? "-" : "";
         if (r15.exponent < 0) {
@@ -209,25 +247,25 @@ void read_free(File& in, std::initializer_list<Target> targets) {
     }
     std::string_view line;
     if (slots.empty() && !io::next_line(in, line))
-        io::fail(Failure::end_of_file, in, {});
+        io_fail(Failure::end_of_file, in, {});
     for (const Slot& slot : slots) {
         std::size_t start = 0;
         for (;;) {
             while (start < line.size() && is_separator(line[start])) ++start;
             if (start < line.size()) break;
-            if (!io::next_line(in, line)) io::fail(Failure::end_of_file, in, {});
+            if (!io::next_line(in, line)) io_fail(Failure::end_of_file, in, {});
             start = 0;
         }
         std::size_t end = start;
         while (end < line.size() && !is_separator(line[end])) ++end;
         const std::string_view token = line.substr(start, end - start);
         line.remove_prefix(end);
-        const bool ok = slot.i ? parse_integer(token, *slot.i)
-                               : io::parse_real(token, 0, false, *slot.d);
-        if (!ok)
-            io::fail(Failure::read, in,
-                     "cannot read \"" + std::string(token) + "\" as " +
-                         (slot.i ? "an integer" : "a number"));
+        const io::Number got = slot.i ? parse_integer(token, *slot.i)
+                                      : io::parse_real(token, 0, false, *slot.d);
+        if (got != io::Number::read)
+            io_fail(Failure::read, in,
+                    io::unreadable("line " + std::to_string(in.line), token,
+                                   slot.i != nullptr, got));
     }
 }
 

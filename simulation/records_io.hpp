@@ -3,13 +3,12 @@
 
 #include "records.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace rec::io {
-
-// The failure line with an optional reason after the path, then the exit.
-[[noreturn]] void fail(Failure kind, const File& file, std::string_view reason);
 
 // Write one whole record at the file's position (a stream: in one piece).
 // The first record after an opening cuts the file off behind itself.
@@ -19,12 +18,31 @@ void put(File& file, std::string_view bytes);
 // the file. The view stays valid until the next read from the file.
 bool next_line(File& file, std::string_view& line);
 
+// What became of a number's text.
+enum class Number { read, not_a_number, out_of_range };
+
 // A decimal number: optional sign, digits with at most one point, an
 // optional exponent after D, E, d or e (or, with sign_exponent, after a
 // bare sign). Without a point, the last implied_digits digits are taken as
-// the fraction. The nearest double; false when the text is not a number.
-bool parse_real(std::string_view text, int implied_digits, bool sign_exponent,
-                double& value);
+// the fraction. The nearest double: a number too small for a double reads
+// as zero or a subnormal, one too large is out of range.
+Number parse_real(std::string_view text, int implied_digits,
+                  bool sign_exponent, double& value);
+
+// The reason of a read failure: where the text stands, the text with its
+// control characters escaped, and what it should have been, e.g.
+//   line 3: cannot read "2.5\r" as a number
+//   line 1: cannot read "1e999" as a number: beyond the range of double precision
+std::string unreadable(std::string_view where, std::string_view text,
+                       bool integer, Number why);
+
+// Zero by its bits. Under denormals-are-zero, which the simulation runs
+// with, a subnormal compares equal to zero but is a value of its own.
+inline bool is_zero(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits << 1) == 0;
+}
 
 // A value rounded to `significant` digits: the digits without the point
 // and the exponent of the first one (v = d.ddd x 10^exponent).

@@ -110,7 +110,7 @@ TEST_F(FileSemantics, WriteProtectedFileOpensForReadingOnly) {
             rec::open_file(f, "ro.txt");
             int v = 0;
             rec::read_free(f, {v});
-            std::exit(f.read_only && v == 7 ? 0 : 1);
+            std::exit(f.write_refused != 0 && v == 7 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
