@@ -20,9 +20,8 @@ Decimal decimal(double v, int significant) {
     // for zero. Its long double copy (made by the x87 unit, which the mode
     // does not touch) is normal there, is the same number and so has the
     // same digits.
-    const bool subnormal = std::fpclassify(v) == FP_SUBNORMAL;
     const auto r =
-        subnormal ? std::to_chars(buf, buf + sizeof buf, static_cast<long double>(v),
+        is_subnormal(v) ? std::to_chars(buf, buf + sizeof buf, static_cast<long double>(v),
                                   std::chars_format::scientific, significant - 1)
                   : std::to_chars(buf, buf + sizeof buf, v,
                                   std::chars_format::scientific, significant - 1);

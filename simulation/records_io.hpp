@@ -36,12 +36,17 @@ Number parse_real(std::string_view text, int implied_digits,
 std::string unreadable(std::string_view where, std::string_view text,
                        bool integer, Number why);
 
-// Zero by its bits. Under denormals-are-zero, which the simulation runs
-// with, a subnormal compares equal to zero but is a value of its own.
-inline bool is_zero(double v) {
+// Zero and subnormal by the bits. Under denormals-are-zero, which the
+// simulation runs with, a subnormal compares equal to zero (and is
+// classified so) but is a value of its own.
+inline std::uint64_t magnitude_bits(double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    return (bits << 1) == 0;
+    return bits << 1;  // exponent and fraction, without the sign
+}
+inline bool is_zero(double v) { return magnitude_bits(v) == 0; }
+inline bool is_subnormal(double v) {
+    return !is_zero(v) && (magnitude_bits(v) >> 53) == 0;  // exponent field 0
 }
 
 // A value rounded to `significant` digits: the digits without the point

@@ -121,8 +121,21 @@ TEST_F(FileSemantics, WriteProtectedFileOpensForReadingOnly) {
             rec::write_free(f, {"x"});
             std::exit(0);
         },
-        testing::ExitedWithCode(write_status), failure_line(write_status, full("ro.txt")));
+        testing::ExitedWithCode(write_status),
+        failure_line(write_status, full("ro.txt")) + ": Permission denied");
     EXPECT_EQ(file_text("ro.txt"), "7\n");
+    // A file that cannot be created is refused for the permission, not
+    // for its absence when the opening is retried for reading.
+    EXPECT_EXIT(
+        {
+            if (!become_ordinary_user()) std::exit(99);
+            rec::File f;
+            rec::open_file(f, "new.txt");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(open_status),
+        failure_line(open_status, full("new.txt")) + ": Permission denied");
+    EXPECT_FALSE(fs::exists("new.txt"));
 }
 
 TEST_F(FileSemantics, OpenAndWriteFailuresEndTheProcess) {
@@ -167,20 +180,6 @@ std::int32_t count_at(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
     for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(bytes[at + b]);
     return static_cast<std::int32_t>(v);
-}
-
-std::string count_bytes(std::int32_t n) {
-    std::string s;
-    for (int b = 0; b < 4; ++b) s += static_cast<char>((static_cast<std::uint32_t>(n) >> (8 * b)) & 0xff);
-    return s;
-}
-
-std::string double_bytes(double v) {
-    std::string s(8, '\0');
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    for (int b = 0; b < 8; ++b) s[b] = static_cast<char>((bits >> (8 * b)) & 0xff);
-    return s;
 }
 
 TEST_F(FramedRecords, RestartFileLayout) {

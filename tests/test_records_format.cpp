@@ -1,10 +1,10 @@
 // The texts of single numbers: free-form fields of 24 and 12 columns,
 // fixed-format exponent and integer fields.
-#include "records.hpp"
-
-#include <gtest/gtest.h>
+#include "test_records_support.hpp"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -115,6 +115,32 @@ TEST(IntegerField, RightJustifiedOrAsterisks) {
     EXPECT_EQ(rec::integer_field(-1234567, 8), "-1234567");
     EXPECT_EQ(rec::integer_field(100000000, 8), "********");
     EXPECT_EQ(rec::integer_field(-12345678, 8), "********");
+}
+
+// Subnormals are values of their own, also under denormals-are-zero, where
+// they compare equal to zero; a negative zero is written as zero.
+TEST(Subnormals, AreWrittenFromTheirBits) {
+    struct Case {
+        double value;
+        std::string free, d20, e10;
+    };
+    const double tiny = std::numeric_limits<double>::denorm_min();  // 4.9406564584124654e-324
+    const double largest = 2.2250738585072009e-308;                 // below the smallest normal
+    const Case cases[] = {
+        {tiny, "  4.940656458412465E-324", " 0.4940656458412-323", " 0.494-323"},
+        {-tiny, " -4.940656458412465E-324", "-0.4940656458412-323", "-0.494-323"},
+        {largest, "  2.225073858507201E-308", " 0.2225073858507-307", " 0.223-307"},
+        {-0.0, "  0.000000000000000E+000", " 0.0000000000000D+00", " 0.000E+00"},
+    };
+    for (const bool daz : {false, true}) {
+        std::optional<records_test::DenormalsAreZero> mode;
+        if (daz) mode.emplace();
+        for (const Case& c : cases) {
+            EXPECT_EQ(rec::free_double(c.value), c.free) << c.free << " daz " << daz;
+            EXPECT_EQ(rec::exponent_field(c.value, 20, 13, 'D'), c.d20) << c.free;
+            EXPECT_EQ(rec::exponent_field(c.value, 10, 3, 'E'), c.e10) << c.free;
+        }
+    }
 }
 
 TEST(NonFiniteValues, KeepTheirFieldWidths) {

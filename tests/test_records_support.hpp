@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xmmintrin.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,15 +50,19 @@ private:
     fs::path old_cwd_;
 };
 
-// The failure line names the file by its full path; the path's characters
-// are matched literally.
-inline std::string mentions(const std::string& what, const std::string& path) {
-    std::string re = what + " ";
-    for (char c : path) {
+// A pattern that matches the text character for character.
+inline std::string literal(const std::string& text) {
+    std::string re;
+    for (char c : text) {
         if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) re += '\\';
         re += c;
     }
     return re;
+}
+
+// The failure line names the file by its full path.
+inline std::string mentions(const std::string& what, const std::string& path) {
+    return what + " " + literal(path);
 }
 
 // Exit statuses of the failure kinds, as records.hpp documents them.
@@ -69,6 +76,35 @@ inline std::string failure_line(int status, const std::string& path) {
                         : status == write_status ? "write failure in"
                                                  : "close failure in";
     return mentions(words, path);
+}
+
+// Flush-to-zero and denormals-are-zero on, as the simulation runs, for the
+// life of the object.
+class DenormalsAreZero {
+public:
+    DenormalsAreZero() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
+    ~DenormalsAreZero() { _mm_setcsr(saved_); }
+    DenormalsAreZero(const DenormalsAreZero&) = delete;
+    DenormalsAreZero& operator=(const DenormalsAreZero&) = delete;
+
+private:
+    unsigned saved_;
+};
+
+// Bytes of a framed record: the 4-byte little-endian count, and doubles.
+inline std::string count_bytes(std::int32_t n) {
+    std::string s;
+    for (int b = 0; b < 4; ++b)
+        s += static_cast<char>((static_cast<std::uint32_t>(n) >> (8 * b)) & 0xff);
+    return s;
+}
+
+inline std::string double_bytes(double v) {
+    std::string s(8, '\0');
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int b = 0; b < 8; ++b) s[b] = static_cast<char>((bits >> (8 * b)) & 0xff);
+    return s;
 }
 
 }  // namespace records_test

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -157,6 +160,32 @@ TEST_F(TextRecords, FreeFormNumberForms) {
     }
 }
 
+// A number too small for a double is the nearest double, zero or a
+// subnormal, also under denormals-are-zero.
+TEST_F(TextRecords, NumbersBelowTheDoubleRangeReadAsTheNearestDouble) {
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"1e-400", 0.0},
+        {"-2e-324", -0.0},  // below half the smallest subnormal
+        {"3e-324", tiny},
+        {"4.9406564584124654D-324", tiny},
+        {"-2.2250738585072009e-308", -2.2250738585072009e-308},
+    };
+    std::string text;
+    for (const auto& c : cases) text += c.first + "\n";
+    for (const bool daz : {false, true}) {
+        std::optional<DenormalsAreZero> mode;
+        if (daz) mode.emplace();
+        rec::File f = input(text);
+        for (const auto& c : cases) {
+            double v = -99.0;
+            rec::read_free(f, {v});
+            EXPECT_EQ(std::memcmp(&v, &c.second, sizeof v), 0) << c.first << " daz " << daz;
+        }
+        rec::close_file(f);
+    }
+}
+
 TEST_F(TextRecords, OneStatementTakesValuesAcrossLines) {
     rec::File f = input("1, 2.5 \n\n 3\n-2147483648 2147483647 rest\n4 5 6\n7\n");
     int a = 0, b = 0, c = 0;
@@ -173,6 +202,9 @@ TEST_F(TextRecords, OneStatementTakesValuesAcrossLines) {
     EXPECT_EQ(v[0], 4.0);
     EXPECT_EQ(v[3], 7.0);
 }
+
+// A boundary matrix field of 20 columns.
+std::string field(const std::string& s) { return blanks(20 - s.size()) + s; }
 
 struct BadInput {
     const char* name;
@@ -206,8 +238,49 @@ TEST_F(TextRecords, UnreadableOrMissingValuesEndTheProcess) {
     }
 }
 
-// A boundary matrix field of 20 columns.
-std::string field(const std::string& s) { return blanks(20 - s.size()) + s; }
+
+// The failure line says where the text stands and shows it as it stands,
+// control characters escaped, after the file's path.
+TEST_F(TextRecords, ReadFailuresNameTheLineAndTheText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        enum { real, integer, matrix } reader;
+        std::string reason;
+    };
+    const std::string four = field("1.") + field("2.") + field("3.") + field("4.") + "\n";
+    const std::vector<Case> cases = {
+        {"carriage return", "2.5\r\n", Case::real, R"(line 1: cannot read "2.5\r" as a number)"},
+        {"control character", "\n 1\x01" "5\n", Case::real,
+         R"(line 2: cannot read "1\x015" as a number)"},
+        {"beyond double precision", "\n\n  1e999 rest\n", Case::real,
+         R"(line 3: cannot read "1e999" as a number: beyond the range of double precision)"},
+        {"negative beyond double precision", "-1.0D+309\n", Case::real,
+         R"(line 1: cannot read "-1.0D+309" as a number: beyond the range of double precision)"},
+        {"beyond 32 bits", "\n-2147483649\n", Case::integer,
+         R"(line 2: cannot read "-2147483649" as an integer: beyond the range of 32-bit integers)"},
+        {"matrix field", four + field("1.") + field("0.00x0000000000D+00") + "\n", Case::matrix,
+         R"(line 2, columns 21-40: cannot read "0.00x0000000000D+00" as a number)"},
+        {"matrix field beyond double precision", field("0.1D+400") + "\n", Case::matrix,
+         "line 1, columns 1-20: cannot read \"0.1D+400\" as a number: "
+         "beyond the range of double precision"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                rec::File f = input(c.text);
+                int i = 0;
+                double v[8];
+                if (c.reader == Case::integer) rec::read_free(f, {i});
+                else if (c.reader == Case::real) rec::read_free(f, {v[0]});
+                else rec::read_fixed(f, rec::boundary_matrix_line, v, 8);
+                std::exit(0);
+            },
+            testing::ExitedWithCode(read_status),
+            failure_line(read_status, full("in.txt")) + literal(": " + c.reason))
+            << c.name;
+    }
+}
 
 TEST_F(TextRecords, BoundaryMatrixFields) {
     rec::File f = input(
