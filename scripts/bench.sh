@@ -21,7 +21,7 @@ for n in 2 4 8; do
     times=()
     for ((k = 0; k < repeats; ++k)); do
         rm -rf "$work/run" && cp -r "$work/pristine" "$work/run"
-        t=$(cd "$work/run" && "$root/tests/run_mpi.sh" "$n" "$root/build/simulation/pelmox" 2>/dev/null |
+        t=$(cd "$work/run" && "$root/scripts/mpirun.sh" "$n" "$root/build/simulation/pelmox" 2>/dev/null |
             awk '/time spent in simulation loop:/ {print $NF}')
         times+=("$t")
     done

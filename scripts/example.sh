@@ -10,7 +10,7 @@ rm -rf "$case_dir"
 "$root/build/tests/makecase" "$case_dir" --ntime 1 >/dev/null
 cd "$case_dir/run"
 echo "== running pelmox on 4 processes in $case_dir/run"
-"$root/tests/run_mpi.sh" 4 "$root/build/simulation/pelmox" 2>stderr.txt | tee stdout.txt
+"$root/scripts/mpirun.sh" 4 "$root/build/simulation/pelmox" 2>stderr.txt | tee stdout.txt
 echo "== outputs in $case_dir/run:"
 ls -l pminus.bin pzero.bin tminus.bin tzero.bin pbound.dat \
       esymmn.dat esymms.dat pelmoxn.px pelmoxs.px stdout.txt stderr.txt

@@ -63,23 +63,33 @@ inline Case make_case(const std::string& name, const std::string& options) {
     return c;
 }
 
-// Runs pelmox as nprocs processes in dir; extra goes to mpirun, prefix is
-// a shell command run before it in the same shell (a ulimit, say).
+// Runs pelmox as nprocs processes in dir; extra goes to mpirun, and
+// program_setup is a shell command that every process of pelmox runs
+// before the program (a ulimit, say), so that the launcher itself is never
+// inside the fault being tested. Standard output and error are caught
+// beside dir, so that dir holds only what the program writes. A job that
+// outlives its time is killed, launcher and all.
 inline Result run_pelmox(const fs::path& dir, int nprocs,
                          const std::string& extra = "",
-                         const std::string& prefix = "true") {
+                         const std::string& program_setup = "") {
     Result r;
+    const fs::path out = dir.parent_path() / (dir.filename().string() + ".stdout");
+    const fs::path err = dir.parent_path() / (dir.filename().string() + ".stderr");
+    const std::string program =
+        program_setup.empty()
+            ? std::string(PELMOX_BIN)
+            : "sh -c '" + program_setup + "; exec \"$0\"' " + PELMOX_BIN;
     const auto start = std::chrono::steady_clock::now();
-    r.status = shell("cd " + dir.string() + " && " + prefix + " && timeout 300 " + RUN_MPI +
-                     " " + std::to_string(nprocs) + " " + extra + " " +
-                     PELMOX_BIN + " > stdout.txt 2> stderr.txt < /dev/null");
+    r.status = shell("cd " + dir.string() + " && timeout -k 10 300 " + RUN_MPI + " " +
+                     std::to_string(nprocs) + " " + extra + " " + program + " > " +
+                     out.string() + " 2> " + err.string() + " < /dev/null");
     r.seconds = std::chrono::duration<double>(
                     std::chrono::steady_clock::now() - start)
                     .count();
-    r.out = file_text(dir / "stdout.txt");
-    r.err = file_text(dir / "stderr.txt");
-    fs::remove(dir / "stdout.txt");
-    fs::remove(dir / "stderr.txt");
+    r.out = file_text(out);
+    r.err = file_text(err);
+    fs::remove(out);
+    fs::remove(err);
     return r;
 }
 

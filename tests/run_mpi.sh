@@ -1,15 +1,8 @@
 #!/bin/sh
 # Usage: run_mpi.sh NPROCS [MPIRUN_OPTIONS...] COMMAND [ARGS...]
-# Starts COMMAND as NPROCS MPI processes. Oversubscribes, so that 8
-# processes run on a 2-core machine, and allows running as root. With more
-# processes than cores, waiting processes yield the processor instead of
-# spinning, or the job crawls.
-n=$1
-shift
-if [ "$(id -u)" = 0 ]; then
-    export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-fi
-if [ -z "${OMPI_MCA_mpi_yield_when_idle:-}" ] && [ "$n" -gt "$(nproc)" ]; then
-    export OMPI_MCA_mpi_yield_when_idle=1
-fi
-exec mpirun --oversubscribe -np "$n" "$@"
+# The launcher of the test jobs. Their waiting processes always yield the
+# processor instead of busy-polling, so that jobs never starve each other
+# or other work on a loaded machine; tests do not measure speed. (The
+# benchmark keeps the launcher's default, scripts/mpirun.sh.)
+export OMPI_MCA_mpi_yield_when_idle="${OMPI_MCA_mpi_yield_when_idle:-1}"
+exec "$(dirname "$0")/../scripts/mpirun.sh" "$@"

@@ -97,9 +97,42 @@ TEST(Runs, ReadOnlyRestartFileRefusesTheRewrite) {
     const Result r = run_pelmox(c.run(), 2);
     if (root) shell("chattr -i " + locked);
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(locked), std::string::npos) << r.err;
+    const std::string reason = root ? "Operation not permitted" : "Permission denied";
+    EXPECT_NE(r.err.find("write failure in " + locked + ": " + reason), std::string::npos)
+        << r.err;
     for (const auto& f : restart_files)
         EXPECT_TRUE(file_text(c.at(f)) == before[f]) << f;
+}
+
+// In a working directory that admits no new file, while its files may be
+// written, the restart files are rewritten in place: the run ends as it
+// does anywhere else.
+TEST(Runs, WorkingDirectoryWithoutNewFilesGetsTheRestartStateInPlace) {
+    Case free = make_case("free", "--seed 9 --ntime 1");
+    Case locked = make_case("locked", "--seed 9 --ntime 1");
+    for (const char* name : {"pbound.dat", "esymmn.dat", "esymms.dat", "pelmoxn.px",
+                             "pelmoxs.px"})
+        write_text(locked.at(name), "");
+    const bool root = ::geteuid() == 0;
+    const std::string dir = locked.run().string();
+    if (root) {
+        if (shell("chattr +i " + dir + " 2>/dev/null") != 0)
+            GTEST_SKIP() << "no immutable directories on this file system";
+    } else {
+        fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write |
+                                 fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    const Result r = run_pelmox(locked.run(), 2);
+    if (root) shell("chattr -i " + dir);
+    else fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" end of program"), std::string::npos);
+    ASSERT_EQ(run_pelmox(free.run(), 2).status, 0);
+    for (const auto& f : restart_files) {
+        EXPECT_TRUE(file_text(locked.at(f)) == file_text(free.at(f))) << f;
+        EXPECT_FALSE(fs::exists(locked.at(f + ".new"))) << f;
+    }
 }
 
 }  // namespace

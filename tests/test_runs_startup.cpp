@@ -4,6 +4,8 @@
 #include "run_fixture.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <map>
 
 using namespace runs;
@@ -27,6 +29,14 @@ double field_at(const Case& c, const std::string& file, int i, int j) {
     const auto v = restart_values(c.at(file));
     const std::size_t offset = file == "pminus.bin" ? 1 : 0;  // time first
     return v.at(offset + (i - 1) + 101 * (j - 1));
+}
+
+// Puts one value of a restart file's field in place.
+void set_restart_value(const Case& c, const std::string& file, int i, int j, double v) {
+    std::string bytes = file_text(c.at(file));
+    const std::size_t head = file == "pminus.bin" ? 4 + 8 + 4 + 4 : 4;  // time first
+    std::memcpy(&bytes[head + 8 * ((i - 1) + 101 * (j - 1))], &v, sizeof v);
+    write_text(c.at(file), bytes);
 }
 
 class StartUp : public testing::TestWithParam<int> {};
@@ -86,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(ProcessCounts, StartUp, testing::Values(2, 4, 8));
 // run makes no step (NTIME zero or negative); pbound.dat holds rows 99 and 100 in 268 lines.
 TEST(EndOfRun, RunWithoutStepsRewritesTheRestartStateUnchanged) {
     Case c = make_case("nosteps", "--ntime 0 --time0 12.0");
+    // T(10,10) at both levels: the smallest subnormal, positive and
+    // negative, which the run keeps as it is and reports as itself.
+    set_restart_value(c, "tzero.bin", 10, 10, std::numeric_limits<double>::denorm_min());
+    set_restart_value(c, "tminus.bin", 10, 10, -std::numeric_limits<double>::denorm_min());
     std::map<std::string, std::string> before;
     for (const auto& f : restart_files) before[f] = file_text(c.at(f));
     write_text(c.at("pbound.dat"), std::string(50000, 'x') + "\n");
@@ -96,6 +110,10 @@ TEST(EndOfRun, RunWithoutStepsRewritesTheRestartStateUnchanged) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(" routine time:   0.000000000000000E+000"),
                   std::string::npos);
+        EXPECT_NE(r.out.find(" TPLUS(10,10)  4.940656458412465E-324\n"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find(" TMINUS(10,10)=  -4.940656458412465E-324\n"), std::string::npos)
+            << r.out;
         for (const auto& f : restart_files)
             EXPECT_TRUE(file_text(c.at(f)) == before[f]) << f << " changed";
     }
@@ -142,26 +160,32 @@ TEST(ProcessCount, UnsupportedCountsAreRefusedWithAFailureStatus) {
 struct StartFailure {
     const char* name;
     void (*damage)(const Case&);
-    const char* file;  // the file the message must name, from the case dir
+    const char* file;    // the file the message must name, from the case dir
+    const char* reason;  // what the message says after the file's path
 };
 
 const StartFailure start_failures[] = {
     {"missing_parameters",
-     [](const Case& c) { fs::remove(c.at("npelmox.inp")); }, "run/npelmox.inp"},
+     [](const Case& c) { fs::remove(c.at("npelmox.inp")); }, "run/npelmox.inp", ""},
     {"parameter_not_a_number",
      [](const Case& c) { write_text(c.at("npelmox.inp"), "2.5\nabc\n3\n"); },
-     "run/npelmox.inp"},
+     "run/npelmox.inp", R"(: line 2: cannot read "abc" as a number)"},
+    // read as infinity, it would fill the restart state with NaN
+    {"alpha_beyond_double_range",
+     [](const Case& c) { write_text(c.at("npelmox.inp"), " 1e999\n-1000.0\n1\n"); },
+     "run/npelmox.inp",
+     R"(: line 1: cannot read "1e999" as a number: beyond the range of double precision)"},
     {"short_boundary_matrix",
      [](const Case& c) {
          const fs::path p = c.dir / "NormalRun" / "wudra.txt";
          write_text(p, file_text(p).substr(0, 81 * 1000));
      },
-     "NormalRun/wudra.txt"},
+     "NormalRun/wudra.txt", ""},
     {"short_restart_record",
      [](const Case& c) { fs::resize_file(c.at("tzero.bin"), 1000); },
-     "run/tzero.bin"},
+     "run/tzero.bin", ""},
     {"missing_restart_file",
-     [](const Case& c) { fs::remove(c.at("pzero.bin")); }, "run/pzero.bin"},
+     [](const Case& c) { fs::remove(c.at("pzero.bin")); }, "run/pzero.bin", ""},
 };
 
 class StartFailures : public testing::TestWithParam<StartFailure> {};
@@ -170,13 +194,17 @@ TEST_P(StartFailures, EndTheJobWithAMessageNamingTheFile) {
     const StartFailure& f = GetParam();
     Case c = make_case(std::string("fail_") + f.name, "--ntime 1");
     f.damage(c);
+    std::map<std::string, std::string> before;
+    for (const auto& name : restart_files) before[name] = file_text(c.at(name));
     const Result r = run_pelmox(c.run(), 4);
     EXPECT_NE(r.status, 0);
     EXPECT_LT(r.seconds, 60.0) << "the job must not hang";
     const std::string full = fs::weakly_canonical(c.dir / f.file).string();
-    EXPECT_NE(r.err.find(full), std::string::npos)
-        << "expected " << full << " in:\n" << r.err;
+    EXPECT_NE(r.err.find(full + f.reason), std::string::npos)
+        << "expected " << full + f.reason << " in:\n" << r.err;
     EXPECT_EQ(r.out.find("end of program"), std::string::npos);
+    for (const auto& name : restart_files)
+        EXPECT_TRUE(file_text(c.at(name)) == before[name]) << name << " changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
