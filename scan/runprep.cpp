@@ -5,14 +5,17 @@
 // amplitude -1000.0 and NTIME, one value a line. The tool stands on its
 // own: it shares no code with the simulation and uses only the standard
 // library. Any failure ends it with one line on standard error and exit
-// status 1; a successful run prints nothing.
+// status 1, in the simulation's words for the same failure; a successful
+// run prints nothing.
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -26,9 +29,21 @@ namespace {
 const char* const scan_path = "./data.inp";
 const char* const run_path = "./npelmox.inp";
 
-[[noreturn]] void fail(const char* path, const std::string& problem) {
-    std::fprintf(stderr, "runprep: %s: %s\n", path, problem.c_str());
+[[noreturn]] void fail(const std::string& line) {
+    std::fprintf(stderr, "runprep: %s\n", line.c_str());
     std::exit(1);
+}
+
+// A path as failure lines name it: absolute, without . and .. steps.
+std::string full(const char* path) {
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+// "<what> <full path>: <reason>", as "cannot open", "read failure in".
+[[noreturn]] void fail(const char* what, const char* path, const std::string& reason) {
+    fail(std::string(what) + " " + full(path) + (reason.empty() ? "" : ": " + reason));
 }
 
 std::string system_reason() { return std::strerror(errno); }
@@ -38,9 +53,12 @@ std::string system_reason() { return std::strerror(errno); }
 // written is opened read-only.
 int open_existing(const char* path, bool read_only_will_do) {
     int fd = ::open(path, O_RDWR | O_CREAT, 0666);
-    if (fd < 0 && read_only_will_do && (errno == EACCES || errno == EROFS))
+    if (fd < 0 && read_only_will_do && (errno == EACCES || errno == EROFS)) {
+        const int refused = errno;
         fd = ::open(path, O_RDONLY);
-    if (fd < 0) fail(path, "cannot open: " + system_reason());
+        if (fd < 0) errno = refused;  // what kept the file from being created
+    }
+    if (fd < 0) fail("cannot open", path, system_reason());
     return fd;
 }
 
@@ -50,10 +68,29 @@ std::string read_all(int fd, const char* path) {
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail(path, "cannot read: " + system_reason());
+        if (got < 0) fail("read failure in", path, system_reason());
         if (got == 0) return text;
         text.append(chunk, static_cast<std::size_t>(got));
     }
+}
+
+// A text as a failure line shows it: control characters escaped.
+std::string shown(const std::string& text) {
+    std::string s;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r') s += "\\r";
+        else if (c == '\t') s += "\\t";
+        else if (u < 0x20 || u == 0x7f) {
+            char hex[3] = "00";
+            std::to_chars(hex + (u < 0x10 ? 1 : 0), hex + 2, u, 16);
+            s += "\\x";
+            s += hex;
+        } else {
+            s += c;
+        }
+    }
+    return s;
 }
 
 // List-directed reading of a text held in memory: every read starts on a
@@ -74,32 +111,42 @@ public:
         started_ = true;
     }
 
-    std::int32_t integer(const char* name) {
-        const std::string v = token(name);
+    std::int32_t integer() {
+        const std::string v = token();
         std::size_t start = (v[0] == '+' || v[0] == '-') ? 1 : 0;
         std::int64_t value = 0;
-        bool ok = start < v.size();
-        for (std::size_t k = start; ok && k < v.size(); ++k) {
-            ok = v[k] >= '0' && v[k] <= '9';
-            if (ok) value = value * 10 + (v[k] - '0');
-            if (value > INT64_C(2147483648)) ok = false;
+        bool digits = start < v.size(), in_range = true;
+        for (std::size_t k = start; digits && k < v.size(); ++k) {
+            digits = v[k] >= '0' && v[k] <= '9';
+            if (digits && in_range) value = value * 10 + (v[k] - '0');
+            in_range = in_range && value <= INT64_C(2147483648);
         }
         if (v[0] == '-') value = -value;
-        if (!ok || value > INT32_MAX || value < INT32_MIN)
-            bad_value(name, v, "a 32-bit integer");
+        if (!digits) unreadable(v, "an integer", "");
+        if (!in_range || value > INT32_MAX || value < INT32_MIN)
+            unreadable(v, "an integer", "beyond the range of 32-bit integers");
         return static_cast<std::int32_t>(value);
     }
 
-    double real(const char* name) {
-        std::string v = token(name);
-        if (!is_decimal_number(v)) bad_value(name, v, "a number");
-        for (char& c : v)
+    // The nearest double: a number too small for one reads as zero or a
+    // subnormal; one too large is refused.
+    double real() {
+        std::string v = token();
+        if (!is_decimal_number(v)) unreadable(v, "a number", "");
+        std::string text = v;
+        for (char& c : text)
             if (c == 'D' || c == 'd') c = 'e';
-        const std::size_t start = v[0] == '+' ? 1 : 0;
+        const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+        const char* last = text.data() + text.size();
         double value = 0.0;
-        const auto res = std::from_chars(v.data() + start, v.data() + v.size(), value);
-        if (res.ec != std::errc() || res.ptr != v.data() + v.size())
-            bad_value(name, v, "a number in the range of double precision");
+        const auto res = std::from_chars(first, last, value);
+        if (res.ec == std::errc::result_out_of_range) {
+            value = std::strtod(text.c_str(), nullptr);
+            if (std::isinf(value))
+                unreadable(v, "a number", "beyond the range of double precision");
+        } else if (res.ec != std::errc() || res.ptr != last) {
+            unreadable(v, "a number", "");
+        }
         return value;
     }
 
@@ -129,11 +176,10 @@ private:
     }
 
     // The next value's text; line ends count as separators.
-    std::string token(const char* name) {
+    std::string token() {
         for (;;) {
             while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-            if (pos_ == text_.size())
-                fail(path_, std::string("end of file before ") + name + " was read");
+            if (pos_ == text_.size()) fail("end of file reading", path_, "");
             if (text_[pos_] != '\n') break;
             ++pos_;
             ++line_;
@@ -143,9 +189,10 @@ private:
         return text_.substr(start, pos_ - start);
     }
 
-    [[noreturn]] void bad_value(const char* name, const std::string& v, const char* kind) {
-        fail(path_, "line " + std::to_string(line_) + ": \"" + v + "\" is not " + kind +
-                        " (reading " + name + ")");
+    [[noreturn]] void unreadable(const std::string& v, const char* as, const char* why) {
+        fail("read failure in", path_,
+             "line " + std::to_string(line_) + ": cannot read \"" + shown(v) + "\" as " + as +
+                 (*why ? std::string(": ") + why : ""));
     }
 
     std::string text_;
@@ -170,13 +217,13 @@ void write_all(int fd, const std::string& text, const char* path) {
     while (done < text.size()) {
         const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) fail(path, "cannot write: " + system_reason());
+        if (put < 0) fail("write failure in", path, system_reason());
         done += static_cast<std::size_t>(put);
     }
 }
 
 void close_file(int fd, const char* path) {
-    if (::close(fd) != 0) fail(path, "cannot close: " + system_reason());
+    if (::close(fd) != 0) fail("close failure in", path, system_reason());
 }
 
 }  // namespace
@@ -187,14 +234,14 @@ int main() {
 
     FreeReader in(read_all(scan_fd, scan_path), scan_path);
     in.next_statement();
-    const std::int32_t npoints = in.integer("NPOINTS");
+    const std::int32_t npoints = in.integer();
     in.next_statement();
-    const double pmin = in.real("PMIN");
-    const double pmax = in.real("PMAX");
+    const double pmin = in.real();
+    const double pmax = in.real();
     in.next_statement();
-    const std::int32_t ntime = in.integer("NTIME");
+    const std::int32_t ntime = in.integer();
     in.next_statement();
-    const std::int32_t ipoint = in.integer("IPOINT");
+    const std::int32_t ipoint = in.integer();
 
     // The divisor passes through single precision (nearest, ties to even);
     // the index differences are formed in 64 bits so that no value of a
@@ -207,13 +254,17 @@ int main() {
         const double product = offset * step;
         pvalue = product + pmin;
     }
+    // The simulation reads finite numbers only.
+    if (!std::isfinite(pvalue))
+        fail("scan point " + std::to_string(ipoint) + " has no finite alpha amplitude (" +
+             real_text(pvalue) + "); " + full(run_path) + " is left as it was");
 
     const std::string text =
         real_text(pvalue) + "\n" + real_text(-1000.0) + "\n" + std::to_string(ntime) + "\n";
-    if (::lseek(run_fd, 0, SEEK_SET) < 0) fail(run_path, "cannot rewind: " + system_reason());
+    if (::lseek(run_fd, 0, SEEK_SET) < 0) fail("write failure in", run_path, system_reason());
     write_all(run_fd, text, run_path);
     if (::ftruncate(run_fd, static_cast<off_t>(text.size())) != 0)
-        fail(run_path, "cannot truncate: " + system_reason());
+        fail("write failure in", run_path, system_reason());
 
     close_file(scan_fd, scan_path);
     close_file(run_fd, run_path);

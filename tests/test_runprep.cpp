@@ -85,6 +85,8 @@ const ScanCase scan_cases[] = {
      "11, points\n0.0D0,1.0D+01 range of alpha\n5 units\n4 this one\n", 3.0, 5, 0},
     {"blank lines and values split over lines",
      "\n  11\n\n0.0\n\n10.0\n5\n4", 3.0, 5, 0},
+    // too small for a double: the nearest double, zero
+    {"PMIN below the double range", "11\n1e-400 10.0\n5\n4\n", 3.0, 5, 0},
     // IPOINT - 1 leaves the 32-bit range
     {"IPOINT INT32_MIN", "3\n0.0 2.0\n1\n-2147483648\n", -2147483649.0, 1, 0},
     // NPOINTS - 1 = -2147483649, single precision -2^31: step 2
@@ -144,24 +146,43 @@ TEST_F(RunprepTest, MissingBothFilesLeavesBothEmpty) {
     EXPECT_EQ(fs::file_size(data_file()), 0u);
 }
 
-TEST_F(RunprepTest, UnreadableScanFileFailsWithoutTouchingTheRunFile) {
-    const char* bad[] = {
-        "11\nabc 10.0\n5\n4\n",   // not a number
-        "11.5\n0.0 10.0\n5\n4\n", // NPOINTS is an integer
-        "11\n0.0 10.0\n5\n",      // IPOINT missing: end of file
-        "11\n0.0\n",              // PMAX missing
-        "2147483648\n0.0 1.0\n5\n4\n",  // outside 32 bits
-        "11\n0.0 1.0e\n5\n4\n",   // exponent without digits
+// A scan input that cannot be read, or a point without a finite alpha
+// amplitude, ends the tool with one line and leaves the run parameter file
+// as it was. Read failures are told in the simulation's words.
+TEST_F(RunprepTest, FailuresLeaveTheRunFileAsItWas) {
+    const std::string scan = fs::weakly_canonical(data_file()).string();
+    const std::string params = fs::weakly_canonical(param_file()).string();
+    const std::string read = "runprep: read failure in " + scan + ": ";
+    const struct {
+        const char* data;
+        std::string message;
+    } cases[] = {
+        {"11\nabc 10.0\n5\n4\n", read + R"(line 2: cannot read "abc" as a number)"},
+        {"11.5\n0.0 10.0\n5\n4\n", read + R"(line 1: cannot read "11.5" as an integer)"},
+        {"11\n0.0 10.0\n5\n", "runprep: end of file reading " + scan},
+        {"11\n0.0\n", "runprep: end of file reading " + scan},
+        {"2147483648\n0.0 1.0\n5\n4\n",
+         read + R"(line 1: cannot read "2147483648" as an integer: beyond the range of 32-bit integers)"},
+        {"11\n0.0 1.0e\n5\n4\n", read + R"(line 2: cannot read "1.0e" as a number)"},
+        {"11\n0.0 1e\x01\n5\n4\n", read + R"(line 2: cannot read "1e\x01" as a number)"},
+        {"11\n\n 1e999 10.0\n5\n4\n",
+         read + R"(line 3: cannot read "1e999" as a number: beyond the range of double precision)"},
+        // the step overflows: an infinite amplitude, and 0 times it
+        {"3\n-1e308 1e308\n1\n3\n",
+         "runprep: scan point 3 has no finite alpha amplitude (inf); " + params +
+             " is left as it was"},
+        {"11\n-1e308 1e308\n5\n1\n",
+         "runprep: scan point 1 has no finite alpha amplitude (-nan); " + params +
+             " is left as it was"},
     };
     const std::string old = "1.5\n-1000.0\n3\nfourth line\n";
-    for (const char* data : bad) {
-        SCOPED_TRACE(data);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
         write_text(param_file(), old);
-        write_text(data_file(), data);
-        EXPECT_NE(run(), 0);
-        const std::string message = err();
-        EXPECT_NE(message.find("data.inp"), std::string::npos) << message;
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        write_text(data_file(), c.data);
+        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(err(), c.message + "\n");
+        EXPECT_EQ(out(), "");
         EXPECT_EQ(file_text(param_file()), old);
     }
 }
