@@ -14,6 +14,8 @@
 #include "pelmox.hpp"
 #include "records.hpp"
 #include "restart.hpp"
+#include "run.hpp"
+#include "sections.hpp"
 
 #include <mpi.h>
 #include <xmmintrin.h>
@@ -31,14 +33,17 @@ double par[5];
 namespace {
 
 using grid::at;
-using grid::NG;
-using grid::NR;
-using Field = std::vector<double>;
+using pelmox::call_parity;
+using pelmox::Field;
+using pelmox::NG;
+using pelmox::NR;
+using pelmox::own;
+using pelmox::Run;
+using pelmox::section_tests_and_events;
 
 constexpr int IQ = 1;        // quenching coefficient of the alpha source
 constexpr int ISPARE = 2;    // placeholder argument of vaskel
 constexpr int STEPS_PER_UNIT = 6000;
-constexpr int SECTION_ROW = 50;  // r = 0.49
 
 // Exit status of a run refused for its process count: the run did not
 // happen, and scripts that chain runs must see that.
@@ -49,86 +54,7 @@ constexpr int EXIT_UNSUPPORTED_COUNT = 1;
 rec::File north_section;
 rec::File south_section;
 
-// One hemisphere's section points: the trigger column where the sign of T
-// is watched and the record column where P and T are written.
-struct Hemisphere {
-    const char* name;      // "north" or "south"
-    int isouth;            // 0 north, 1 south
-    int trigger_column;    // 151 or 251
-    int record_column;     // 51 or 351
-    const char* flag;      // hemisphere flag of the section energy record
-};
-
-constexpr Hemisphere NORTH{"north", 0, 151, 51, "0"};
-constexpr Hemisphere SOUTH{"south", 1, 251, 351, "1"};
-
-// Everything the main program owns.
-struct Run {
-    int MYRANK = 0;
-    int NPROCS = 0;
-    MPI_Comm COMM = MPI_COMM_WORLD;
-
-    // files of process 0, in their order of opening
-    rec::File pminus_file, pzero_file, bound_file, param_file, tminus_file,
-        tzero_file, pbound_file, esymmn_file, esymms_file;
-
-    int NTIME = 0;
-    grid::Constants g{};
-    double TIME0 = 0.0, TIME = 0.0;
-    double ETOR = 0.0, ENERGY = 0.0, RP2T = 0.0, PARITY_VALUE = 0.0,
-           ESYM = 0.0, EANTI = 0.0;
-
-    // grid tables
-    std::vector<double> HCS = std::vector<double>(NR),
-                        HSN = std::vector<double>(NR),
-                        CS = std::vector<double>(NG),
-                        SN = std::vector<double>(NG);
-
-    // global fields, parity parts and the boundary response matrix
-    Field PMINUS = Field(grid::NPOINTS), PZERO = Field(grid::NPOINTS),
-          PPLUS = Field(grid::NPOINTS), TMINUS = Field(grid::NPOINTS),
-          TZERO = Field(grid::NPOINTS), TPLUS = Field(grid::NPOINTS);
-    Field APPLUS = Field(grid::NPOINTS), SPPLUS = Field(grid::NPOINTS),
-          ATPLUS = Field(grid::NPOINTS), STPLUS = Field(grid::NPOINTS);
-    std::vector<double> BOUND = std::vector<double>(2 * NG * NG);
-    std::vector<double> ALAS2 = std::vector<double>(2 * NG);
-
-    // coefficient tables
-    Field PCOEF1 = Field(grid::NPOINTS), PCOEF2 = Field(grid::NPOINTS),
-          PCOEF3 = Field(grid::NPOINTS), PCOEF4 = Field(grid::NPOINTS),
-          PCOEF5 = Field(grid::NPOINTS), PTCOF5 = Field(grid::NPOINTS);
-    Field TCOEF1 = Field(grid::NPOINTS), TCOEF2 = Field(grid::NPOINTS),
-          TCOEF3 = Field(grid::NPOINTS), TCOEF4 = Field(grid::NPOINTS),
-          TCOEF5 = Field(grid::NPOINTS);
-    Field TPCOF1 = Field(grid::NPOINTS), TPCOF2 = Field(grid::NPOINTS),
-          TPCOF3 = Field(grid::NPOINTS), TPCOF4 = Field(grid::NPOINTS),
-          TPCOF5 = Field(grid::NPOINTS);
-    Field UNDER = Field(grid::NPOINTS);
-    std::vector<double> ALPHA0 = std::vector<double>(NG);
-
-    // column decomposition; JGLOBAL(p, 1..2) stored first index fastest
-    std::vector<int> JGLOBAL;
-    int NLOC = 0, JFIRST = 0, JLAST = 0, LEFT = 0, RIGHT = 0;
-    int P51 = 0, P151 = 0, P251 = 0, P351 = 0;
-    MPI_Status MPI_STATUS{};
-
-    // local blocks, columns 0 .. NLOC+1 (ghost columns at both ends) but
-    // SUB_DIFFA, which holds columns 1 .. NLOC; the three time levels of a
-    // field share one shape, so that the level shift can trade them
-    std::vector<double> SUB_ALPHA, SUB_DIFFA, SUB_PPLUS, SUB_TPLUS, SUB_PZERO,
-        SUB_TZERO, SUB_PMINUS, SUB_TMINUS;
-
-    // time loop
-    std::int64_t NSTEPS = 0, ISTEP = 0;
-    int SIGN151 = 0, SIGN251 = 0;
-    bool GATHERED = false;
-    double T0 = 0.0, RTIME = 0.0, PTIME = 0.0;
-};
-
 void release(std::vector<double>& v) { std::vector<double>().swap(v); }
-
-// Column 1 of a block with ghost columns: the start of its own columns.
-double* own(std::vector<double>& block) { return block.data() + NR; }
 
 // A whole field array as the target of a framed record.
 rec::Target into(Field& f) { return rec::Target(f.data(), f.size()); }
@@ -205,14 +131,6 @@ void start_up(Run& run, int& argc, char**& argv) {
 }
 
 // ---------------------------------------------------------- initial report
-
-void call_parity(Run& run, const Field& P, const Field& T) {
-    parity(P.data(), T.data(), run.APPLUS.data(), run.SPPLUS.data(),
-           run.ATPLUS.data(), run.STPLUS.data(), run.ENERGY, run.RP2T,
-           run.PARITY_VALUE, run.TIME, NR, NG, par[1], run.g.DR,
-           run.g.DTHETA, par[0], run.HSN.data(), run.HCS.data(),
-           run.SN.data(), run.CS.data(), run.ESYM, run.EANTI);
-}
 
 void initial_report(Run& run) {
     const bool root = run.MYRANK == 0;
@@ -302,65 +220,13 @@ void decompose(Run& run) {
     run.P351 = decomposition::owner_of(run.JGLOBAL, 351);
 }
 
-// ----------------------------------------------- section tests and events
+// ------------------------------------------------------------ section files
 
 void open_section_files(Run& run) {
     if (run.MYRANK == run.P351) rec::open_file(south_section, "pelmoxs.px");
     if (run.MYRANK == run.P51) rec::open_file(north_section, "pelmoxn.px");
     run.SIGN151 = 0;
     run.SIGN251 = 0;
-}
-
-// Sign of T at a trigger point: +1, -1, or 0 where T has no sign (exactly
-// zero or not a number).
-int sign_of(double x) { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
-
-// Verdict of a section test, made by the owner of the trigger column and
-// broadcast from it: negative when T changed sign since the previous step.
-// A point where T has no sign keeps the stored sign, so a crossing through
-// an exact zero is recorded when T comes out on the other side.
-int section_test(Run& run, const Hemisphere& h, int owner, int& stored_sign) {
-    int ISIGN = 0;
-    if (run.MYRANK == owner) {
-        const int l = h.trigger_column - run.JFIRST + 1;
-        const int s = sign_of(own(run.SUB_TPLUS)[at(SECTION_ROW, l, NR)]);
-        if (s != 0) {
-            ISIGN = stored_sign * s;
-            stored_sign = s;
-        }
-    }
-    MPI_Bcast(&ISIGN, 1, MPI_INT, owner, run.COMM);
-    return ISIGN;
-}
-
-void section_event(Run& run, const Hemisphere& h, int record_owner,
-                   rec::File& energy_file) {
-    if (run.MYRANK == record_owner) {
-        const int l = h.record_column - run.JFIRST + 1;
-        poin(own(run.SUB_PPLUS)[at(SECTION_ROW, l, NR)],
-             own(run.SUB_TPLUS)[at(SECTION_ROW, l, NR)], run.TIME, run.ISTEP,
-             h.name, h.isouth);
-    }
-    if (!run.GATHERED) {
-        const int count = NR * run.NLOC;
-        MPI_Allgather(own(run.SUB_PPLUS), count, MPI_DOUBLE,
-                      run.PPLUS.data(), count, MPI_DOUBLE, run.COMM);
-        MPI_Allgather(own(run.SUB_TPLUS), count, MPI_DOUBLE,
-                      run.TPLUS.data(), count, MPI_DOUBLE, run.COMM);
-        run.GATHERED = true;
-    }
-    call_parity(run, run.PPLUS, run.TPLUS);
-    if (run.MYRANK == 0)
-        rec::write_fixed(energy_file, rec::section_energy_record,
-                         {run.ESYM, run.EANTI, run.TIME, h.flag});
-    MPI_Barrier(run.COMM);
-}
-
-void section_tests_and_events(Run& run) {
-    if (section_test(run, NORTH, run.P151, run.SIGN151) < 0)
-        section_event(run, NORTH, run.P51, run.esymmn_file);
-    if (section_test(run, SOUTH, run.P251, run.SIGN251) < 0)
-        section_event(run, SOUTH, run.P351, run.esymms_file);
 }
 
 // --------------------------------------------------------------- time loop

@@ -18,3 +18,12 @@ foreach(n 2 4 8)
            COMMAND ${RUN_MPI} ${n} $<TARGET_FILE:test_decomposition>)
   set_tests_properties(decomposition_np${n} PROPERTIES PROCESSORS ${n} TIMEOUT 120)
 endforeach()
+
+# The section tests and events of a step, on hand-made local blocks; the
+# test program has its own poin.
+add_executable(test_sections test_sections.cpp)
+target_link_libraries(test_sections PRIVATE sections mpi_gtest_main)
+foreach(n 2 4 8)
+  add_test(NAME sections_np${n} COMMAND ${RUN_MPI} ${n} $<TARGET_FILE:test_sections>)
+  set_tests_properties(sections_np${n} PROPERTIES PROCESSORS ${n} TIMEOUT 120)
+endforeach()

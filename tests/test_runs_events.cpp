@@ -3,6 +3,8 @@
 #include "records.hpp"
 #include "run_fixture.hpp"
 
+#include <cctype>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <tuple>
@@ -42,6 +44,16 @@ std::vector<EventLine> of(const std::vector<EventLine>& all,
     for (const auto& e : all)
         if (e.hemisphere == hemisphere) some.push_back(e);
     return some;
+}
+
+// Value of a fixed-format exponent field: "0.ddd" and a signed exponent,
+// after the letter D or E or, with three exponent digits, after no letter.
+double exponent_value(const std::string& field) {
+    const std::size_t sign = field.find_last_of("+-");
+    std::string mantissa = field.substr(0, sign);
+    if (!mantissa.empty() && std::isalpha(static_cast<unsigned char>(mantissa.back())))
+        mantissa.pop_back();
+    return std::stod(mantissa + "e" + field.substr(sign));
 }
 
 struct Owners {
@@ -135,9 +147,13 @@ INSTANTIATE_TEST_SUITE_P(ProcessCounts, Events,
                              return std::to_string(i.param.nprocs);
                          });
 
-// A state of one parity family is mirror-symmetric, so T changes sign at
-// both trigger points in the same steps: the fields are gathered once and
-// the two section energy records of the step differ only in the flag.
+// A state of the symmetric parity family (P odd, T even under the mirror
+// theta -> -theta) stays in it, so T changes sign at both trigger points
+// in the same steps: the fields are gathered once and the two section
+// energy records of the step differ only in the flag. All the energy is
+// in the symmetric family, written first; and the record points 51 and
+// 351 are mirror columns (402 - j), so the north and the south section
+// record of a step hold the same T and opposite P.
 TEST(Events, MirrorSymmetricStateFiresBothHemispheresTogether) {
     Case c = make_case("symmetric", "--seed 5 --symmetric --ntime 1");
     const Result r = run_pelmox(c.run(), 4, "--tag-output");
@@ -149,13 +165,33 @@ TEST(Events, MirrorSymmetricStateFiresBothHemispheresTogether) {
     ASSERT_EQ(north.size(), south.size());
     const auto en = lines_of(file_text(c.at("esymmn.dat")));
     const auto es = lines_of(file_text(c.at("esymms.dat")));
+    const auto pn = lines_of(file_text(c.at("pelmoxn.px")));
+    const auto ps = lines_of(file_text(c.at("pelmoxs.px")));
     ASSERT_EQ(en.size(), north.size());
     ASSERT_EQ(es.size(), south.size());
+    ASSERT_EQ(pn.size(), north.size());
+    ASSERT_EQ(ps.size(), south.size());
     for (std::size_t k = 0; k < north.size(); ++k) {
         EXPECT_EQ(north[k].step, south[k].step);
         EXPECT_EQ(en[k].substr(0, 61), es[k].substr(0, 61));
         EXPECT_EQ(en[k].back(), '0');
         EXPECT_EQ(es[k].back(), '1');
+
+        const double esym = exponent_value(en[k].substr(0, 20));
+        const double eanti = exponent_value(en[k].substr(20, 20));
+        EXPECT_GT(esym, 0.0) << "event " << k;
+        EXPECT_LE(std::fabs(eanti), 1e-12 * esym) << "event " << k;
+
+        // 13 printed digits: equal to a few units of the last one
+        const double p_north = exponent_value(pn[k].substr(0, 21));
+        const double p_south = exponent_value(ps[k].substr(0, 21));
+        const double t_north = exponent_value(pn[k].substr(21, 21));
+        const double t_south = exponent_value(ps[k].substr(21, 21));
+        EXPECT_NE(p_north, 0.0) << "event " << k;
+        EXPECT_NE(t_north, 0.0) << "event " << k;
+        EXPECT_NEAR(p_south, -p_north, 1e-11 * std::fabs(p_north)) << "event " << k;
+        EXPECT_NEAR(t_south, t_north, 1e-11 * std::fabs(t_north)) << "event " << k;
+        EXPECT_EQ(pn[k].substr(42), ps[k].substr(42)) << "event " << k;
     }
 }
 

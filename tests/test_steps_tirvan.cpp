@@ -43,6 +43,21 @@ TEST(Tirvan, MatchesSerialReference) {
     }
 }
 
+// With every weight and the difference block zero, the new T on the
+// interior rows is the cross term alone, so its last bits are no longer
+// lost in a sum of larger terms. Alpha and P both vary in r and theta,
+// so both products of the cross term carry weight.
+TEST(Tirvan, CrossTermAloneMatchesSerialReference) {
+    Global g = tirvan_state(SEED + 5);
+    for (Field& f : g.TCOEF) f.assign(f.size(), 0.0);
+    for (int k = 0; k < 4; ++k) g.TPCOF[k].assign(g.TPCOF[k].size(), 0.0);
+    g.DIFFA.assign(g.DIFFA.size(), 0.0);
+    Local b = split(g);
+    run_tirvan(g, b);
+    const Field ref = reference_tirvan(g, g.ALPHA, g.DIFFA);
+    expect_rows_match(b, b.tplus, false, ref, 2, NR - 1, "SUB_TPLUS");
+}
+
 // Column 0 from the left neighbour's last column, column NLOC+1 from the
 // right neighbour's first, all rows, cyclically; with two processes both
 // arrive from the same neighbour under tag 0.
