@@ -38,6 +38,14 @@ std::string absolute_path(const std::string& path) {
     return ec ? path : p.lexically_normal().string();
 }
 
+// The handle, its previous file released, for a file about to be opened.
+void take_over(File& file, const std::string& path) {
+    close_file(file);
+    file = File{};
+    file.path = path;
+    file.full_path = absolute_path(path);
+}
+
 const char* what_failed(Failure kind) {
     switch (kind) {
     case Failure::open: return "cannot open";
@@ -245,10 +253,7 @@ bool next_line(File& f, std::string_view& line) {
 }  // namespace io
 
 void open_file(File& file, const std::string& path, bool append) {
-    close_file(file);
-    file = File{};
-    file.path = path;
-    file.full_path = absolute_path(path);
+    take_over(file, path);
     int fd = open_retrying(path, O_RDWR | O_CREAT, 0666);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         const int refused = errno;
@@ -274,10 +279,7 @@ void require_writable(const File& file) {
 }
 
 bool create_file(File& file, const std::string& path, unsigned mode) {
-    close_file(file);
-    file = File{};
-    file.path = path;
-    file.full_path = absolute_path(path);
+    take_over(file, path);
     file.fd = open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
     return file.fd >= 0;
 }
