@@ -22,7 +22,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
